@@ -1,0 +1,2 @@
+// Exports for the library-loading tests.
+extern "C" int BlTestAnswer() { return 42; }

@@ -1,0 +1,73 @@
+#pragma once
+// What the document's own operations need of the window that shows it: the title, the
+// commands, the labels, the player, the cursor timer, the undo file and the Save
+// command. The main window implements it; tests install a recording fake. One method per
+// step of the operations that touch those things. Every step does nothing by default,
+// so a window implements what it shows.
+
+#include <functional>
+#include <string>
+
+namespace analysis {
+
+class DocumentHost {
+ public:
+  virtual ~DocumentHost() = default;
+
+  // ---- Title and settings ----
+  virtual std::string caption() const { return {}; }
+  virtual void setCaption(const std::string& /*text*/) {}
+  virtual bool promptOnClose() const { return false; }
+
+  // ---- The save hand-shake ----
+  // Runs the Save command; completion(saved) runs exactly once on the main thread when
+  // that save has ended (retries and any Save As included), or at once with false when
+  // nothing was started.
+  virtual void save(std::function<void(bool saved)> completion) { completion(false); }
+
+  // ---- Commands, labels and controls (control names of the command table) ----
+  virtual void setCommandEnabled(const std::string& /*name*/, bool /*enabled*/) {}
+  virtual void setCommandChecked(const std::string& /*name*/, bool /*checked*/) {}
+  virtual void setCommandVisible(const std::string& /*name*/, bool /*visible*/) {}
+  virtual void setUndoCaption(const std::string& /*text*/) {}
+  virtual void setPluginVisible(bool /*visible*/) {}
+  virtual void setStatusText(int /*panel*/, const std::string& /*text*/) {}
+  virtual void setSensitivitySlider(int /*position*/, bool /*enabled*/) {}
+  virtual void setSensitivityLabel(const std::string& /*text*/) {}
+  virtual void setTempoLabel(const std::string& /*text*/) {}
+  virtual void setBarsAndBeats(int /*bars*/, int /*beats*/) {}
+  virtual void UpdateTempo() {}
+  virtual void refreshFileMenu() {}
+  virtual void refreshRecentFiles() {}
+  virtual void placeLocatorButtonsAtViewEnds() {}
+  virtual void placeLeftLocatorButtonAtViewStart() {}
+  virtual void setSelectedSegmentViewVisible(bool /*visible*/) {}
+  virtual void setWaveformViewEnabled(bool /*enabled*/) {}
+  virtual void showHourglass() {}
+  virtual void restoreCursor() {}
+  virtual void processPendingMessages() {}
+
+  // ---- Waveform pictures ----
+  // Cuts the off-screen images to one column as high as the view and fills the background.
+  virtual void resetWaveImages() {}
+  virtual void paintWaveform() {}
+  virtual void relayoutWorkArea() {}
+
+  // ---- Player and play-cursor timer ----
+  virtual void setChannelVolume(int /*channels*/) {}
+  virtual void stopPlayback() {}
+  virtual void closePlayer() {}
+  virtual void setPlayerFormat(unsigned /*rate*/, unsigned /*channels*/) {}
+  virtual void openPlayer() {}
+  virtual void stopCursorTimer() {}
+  virtual void setCursorTimerInterval(int /*ms*/) {}
+
+  // ---- Undo file ----
+  virtual void truncateUndoFile() {}
+};
+
+// The host the document operations talk to; the program installs its main window.
+void installDocumentHost(DocumentHost* host);
+DocumentHost& documentHost();
+
+}  // namespace analysis

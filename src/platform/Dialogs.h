@@ -1,0 +1,41 @@
+#pragma once
+// Message boxes with fixed texts. The application installs the real boxes; tests install
+// a scripted responder. Work code below the windows only ever calls these functions.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class BoxIcon { None, Information, Warning, Error, Question };
+enum class BoxButton { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+struct BoxRequest {
+  BoxIcon icon = BoxIcon::None;
+  std::string caption;
+  std::string text;  // "\r\n" is a line break
+  std::vector<BoxButton> buttons;
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // Runs on the main thread; returns the button chosen.
+  virtual BoxButton ask(const BoxRequest& request) = 0;
+};
+
+// The service stays owned by the caller; nullptr uninstalls it.
+void installDialogService(DialogService* service);
+
+// The caption a box gets when its caller names none.
+std::string defaultCaption(BoxIcon icon);
+
+// Shows a box and returns the answer; from another thread it runs on the main thread
+// while the caller waits. An empty caption becomes defaultCaption(icon).
+BoxButton messageBox(BoxIcon icon, const std::string& text,
+                     std::vector<BoxButton> buttons = {BoxButton::Ok},
+                     const std::string& caption = {});
+// The plain message: the program's title, no icon, OK.
+void showMessage(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// A growable block of bytes addressed by offset: the store behind SampleStream.
+// Readers never move a shared position, so concurrent readers are safe; writers and
+// resizes must not run while anyone reads.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/SampleSource.h"
+
+namespace platform {
+
+class MemoryStream final : public SampleSource {
+ public:
+  void clear();
+  int64_t size() const override { return int64_t(bytes_.size()); }
+  // Grows with zero bytes or cuts; throws std::bad_alloc when memory runs out.
+  void setSize(int64_t n);
+  // Writes n bytes at offset, growing the stream when the write runs past its end.
+  void writeAt(int64_t offset, const void* src, int64_t n);
+  int64_t readAt(int64_t offset, void* dst, int64_t n) const override;
+
+  // Takes over a finished buffer in one step (a load commits only on success).
+  void assign(std::vector<uint8_t>&& bytes) { bytes_ = std::move(bytes); }
+
+  uint8_t* data() { return bytes_.data(); }
+  const uint8_t* data() const { return bytes_.data(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// The one path from floating point to integer. Halves go to even (std::nearbyint under
+// the default rounding mode); NaN gives 0 and anything out of range saturates, since a
+// plain conversion of such a value is undefined behaviour in C++.
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+
+namespace platform {
+
+template <std::integral T = int64_t>
+T RoundHalfEven(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::nearbyint(value);
+  constexpr T lo = std::numeric_limits<T>::min();
+  constexpr T hi = std::numeric_limits<T>::max();
+  if (rounded <= static_cast<double>(lo)) return lo;
+  // static_cast<double>(hi) may round up to 2^N, which itself does not fit.
+  if (rounded >= static_cast<double>(hi)) return hi;
+  return static_cast<T>(rounded);
+}
+
+}  // namespace platform

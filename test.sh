@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: ./test.sh
+set -euo pipefail
+
+here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+source "$here/scripts/packages.sh"
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+
+# The Release tree of run.sh, with the benchmarks.
+configure_release "$here"
+cmake --build "$here/build" -j "$jobs"
+
+# The test tree, under the address and undefined-behaviour sanitizers.
+cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DBL_SANITIZE=ON >/dev/null
+cmake --build "$here/build-test" -j "$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export BRACKENLOOP_AUDIO=virtual
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+cd "$here/build-test"
+ctest --output-on-failure -j "$jobs"

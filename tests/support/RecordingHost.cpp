@@ -1,0 +1,162 @@
+#include "support/RecordingHost.h"
+
+#include <algorithm>
+
+namespace testing_support {
+
+namespace {
+std::string show(const std::string& s) { return s; }
+std::string show(bool b) { return b ? "1" : "0"; }
+std::string show(int v) { return std::to_string(v); }
+std::string show(unsigned v) { return std::to_string(v); }
+}  // namespace
+
+bool RecordingHost::recorded(const std::string& call) const {
+  return std::find(calls_.begin(), calls_.end(), call) != calls_.end();
+}
+
+void RecordingHost::finishSave(bool saved) {
+  auto completion = std::move(pendingSave_);
+  pendingSave_ = nullptr;
+  calls_.push_back(saved ? "saveEnded(1)" : "saveEnded(0)");
+  if (completion) completion(saved);
+}
+
+std::string RecordingHost::caption() const {
+  return caption_;
+}
+
+void RecordingHost::setCaption(const std::string& text) {
+  calls_.push_back("setCaption(" + show(text) + ")");
+  caption_ = text;
+}
+
+bool RecordingHost::promptOnClose() const {
+  return promptOnClose_;
+}
+
+void RecordingHost::setCommandEnabled(const std::string& name, bool enabled) {
+  calls_.push_back("setCommandEnabled(" + show(name) + "," + show(enabled) + ")");
+}
+
+void RecordingHost::setCommandChecked(const std::string& name, bool checked) {
+  calls_.push_back("setCommandChecked(" + show(name) + "," + show(checked) + ")");
+}
+
+void RecordingHost::setCommandVisible(const std::string& name, bool visible) {
+  calls_.push_back("setCommandVisible(" + show(name) + "," + show(visible) + ")");
+}
+
+void RecordingHost::setUndoCaption(const std::string& text) {
+  calls_.push_back("setUndoCaption(" + show(text) + ")");
+}
+
+void RecordingHost::setPluginVisible(bool visible) {
+  calls_.push_back("setPluginVisible(" + show(visible) + ")");
+}
+
+void RecordingHost::setStatusText(int panel, const std::string& text) {
+  calls_.push_back("setStatusText(" + show(panel) + "," + show(text) + ")");
+}
+
+void RecordingHost::setSensitivitySlider(int position, bool enabled) {
+  calls_.push_back("setSensitivitySlider(" + show(position) + "," + show(enabled) + ")");
+}
+
+void RecordingHost::setSensitivityLabel(const std::string& text) {
+  calls_.push_back("setSensitivityLabel(" + show(text) + ")");
+}
+
+void RecordingHost::setTempoLabel(const std::string& text) {
+  calls_.push_back("setTempoLabel(" + show(text) + ")");
+}
+
+void RecordingHost::setBarsAndBeats(int bars, int beats) {
+  calls_.push_back("setBarsAndBeats(" + show(bars) + "," + show(beats) + ")");
+}
+
+void RecordingHost::UpdateTempo() {
+  calls_.push_back("UpdateTempo()");
+}
+
+void RecordingHost::refreshFileMenu() {
+  calls_.push_back("refreshFileMenu()");
+}
+
+void RecordingHost::refreshRecentFiles() {
+  calls_.push_back("refreshRecentFiles()");
+}
+
+void RecordingHost::placeLocatorButtonsAtViewEnds() {
+  calls_.push_back("placeLocatorButtonsAtViewEnds()");
+}
+
+void RecordingHost::placeLeftLocatorButtonAtViewStart() {
+  calls_.push_back("placeLeftLocatorButtonAtViewStart()");
+}
+
+void RecordingHost::setSelectedSegmentViewVisible(bool visible) {
+  calls_.push_back("setSelectedSegmentViewVisible(" + show(visible) + ")");
+}
+
+void RecordingHost::setWaveformViewEnabled(bool enabled) {
+  calls_.push_back("setWaveformViewEnabled(" + show(enabled) + ")");
+}
+
+void RecordingHost::showHourglass() {
+  calls_.push_back("showHourglass()");
+}
+
+void RecordingHost::restoreCursor() {
+  calls_.push_back("restoreCursor()");
+}
+
+void RecordingHost::processPendingMessages() {
+  calls_.push_back("processPendingMessages()");
+}
+
+void RecordingHost::resetWaveImages() {
+  calls_.push_back("resetWaveImages()");
+}
+
+void RecordingHost::paintWaveform() {
+  calls_.push_back("paintWaveform()");
+}
+
+void RecordingHost::relayoutWorkArea() {
+  calls_.push_back("relayoutWorkArea()");
+}
+
+void RecordingHost::setChannelVolume(int channels) {
+  calls_.push_back("setChannelVolume(" + show(channels) + ")");
+}
+
+void RecordingHost::stopPlayback() {
+  calls_.push_back("stopPlayback()");
+}
+
+void RecordingHost::closePlayer() {
+  calls_.push_back("closePlayer()");
+}
+
+void RecordingHost::setPlayerFormat(unsigned rate, unsigned channels) {
+  calls_.push_back("setPlayerFormat(" + show(rate) + "," + show(channels) + ")");
+}
+
+void RecordingHost::openPlayer() {
+  calls_.push_back("openPlayer()");
+}
+
+void RecordingHost::stopCursorTimer() {
+  calls_.push_back("stopCursorTimer()");
+}
+
+void RecordingHost::setCursorTimerInterval(int ms) {
+  calls_.push_back("setCursorTimerInterval(" + show(ms) + ")");
+}
+
+void RecordingHost::truncateUndoFile() {
+  calls_.push_back("truncateUndoFile()");
+}
+
+}  // namespace testing_support

@@ -1,0 +1,64 @@
+// The main of every test program: Qt on the offscreen platform, settings and temporary
+// files in a fresh folder removed at exit, and the scripted dialog responder installed
+// with nothing queued, so an unexpected box fails instead of waiting offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Dialogs.h"
+#include "platform/QtMainLoop.h"
+#include "platform/Thread.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+class ResetDialogsBetweenTests : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { testing_support::dialogs().reset(); }
+  void OnTestEnd(const testing::TestInfo& info) override {
+    if (testing_support::dialogs().pendingAnswers() != 0)
+      std::fprintf(stderr, "%s.%s left message box answers unused\n", info.test_suite_name(),
+                   info.name());
+  }
+};
+
+std::filesystem::path makeScratchFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/bltest-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return pattern;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::filesystem::path scratch = makeScratchFolder();
+  std::filesystem::create_directories(scratch / "config");
+  std::filesystem::create_directories(scratch / "tmp");
+  setenv("BRACKENLOOP_CONFIG_DIR", (scratch / "config").c_str(), 1);
+  setenv("TMPDIR", (scratch / "tmp").c_str(), 1);
+
+  testing::InitGoogleTest(&argc, argv);
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    platform::installQtMainLoop();
+    platform::installDialogService(&testing_support::dialogs());
+    testing::UnitTest::GetInstance()->listeners().Append(new ResetDialogsBetweenTests);
+
+    result = RUN_ALL_TESTS();
+    platform::Thread::shutdownAll();
+    platform::installDialogService(nullptr);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return result;
+}
