@@ -323,9 +323,9 @@ TEST_F(RegistryTest, MissingFolderIsAnEmptyStore) {
 }
 
 TEST_F(RegistryTest, DeletingKeys) {
+  create("Lonely\\Child");
   create("Top\\Gone\\Deep").writeString("v", "1");
   create("Top\\Kept").writeString("v", "2");
-  create("Lonely\\Child");
   const RegistryKey top = reopen("Top");
 
   EXPECT_TRUE(writer.deleteKey(kHKLM, "TOP\\gone"));
@@ -338,7 +338,7 @@ TEST_F(RegistryTest, DeletingKeys) {
   EXPECT_TRUE(reopen("Lonely").deleteSubKey("Child"));
   EXPECT_TRUE(reader.keyExists(kHKLM, "Lonely"));
   EXPECT_TRUE(reopen("Lonely").subKeyNames().empty());
-  EXPECT_EQ(reopen("").subKeyNames(), (std::vector<std::string>{"Top", "Lonely"}));
+  EXPECT_EQ(reopen("").subKeyNames(), (std::vector<std::string>{"Lonely", "Top"}));
 
   EXPECT_FALSE(writer.deleteKey(kHKLM, "Top\\Gone"));
   EXPECT_FALSE(writer.deleteKey(kHKLM, ""));
