@@ -38,9 +38,19 @@ void keepModeOf(const std::filesystem::path& target, int fd) {
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
 }
 
+// A settings file linked from elsewhere (a dotfiles folder) stays a link: the file it
+// points to is the one replaced.
+std::filesystem::path followLinks(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  const std::filesystem::path real = std::filesystem::canonical(file, ec);
+  return ec ? file : real;
+}
+
 }  // namespace
 
-bool replaceFileDurably(const std::filesystem::path& target, std::string_view contents) {
+bool replaceFileDurably(const std::filesystem::path& link, std::string_view contents) {
+  const std::filesystem::path target = followLinks(link);
   const std::filesystem::path folder = target.parent_path();
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);

@@ -8,7 +8,8 @@
 namespace platform {
 
 // Creates the folder when missing. False when any step fails; the old file then stays
-// as it was and no temporary file is left behind. An existing file keeps its mode.
+// as it was and no temporary file is left behind. An existing file keeps its mode (a new
+// one is its owner's only); a symbolic link stays a link to the replaced file.
 bool replaceFileDurably(const std::filesystem::path& target, std::string_view contents);
 
 }  // namespace platform

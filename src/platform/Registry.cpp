@@ -227,7 +227,7 @@ std::optional<RegistryKey> RegistryKey::openSubKey(std::string_view relative, bo
   return openAt(file_, joinPaths(path_, splitRegistryPath(relative)), create);
 }
 
-bool RegistryKey::deleteSubKey(std::string_view relative) const {
+bool RegistryKey::deleteKey(std::string_view relative) const {
   const RegistryPath parts = joinPaths(path_, splitRegistryPath(relative));
   if (parts.size() == path_.size()) return false;
   return changeHive(file_, [&](RegistryHive& hive) { return hive.removeKey(parts); });

@@ -87,7 +87,7 @@ class RegistryKey {
 
   // Keys below this one, by a relative path.
   std::optional<RegistryKey> openSubKey(std::string_view relative, bool create) const;
-  bool deleteSubKey(std::string_view relative) const;
+  bool deleteKey(std::string_view relative) const;
 
  private:
   friend class Registry;

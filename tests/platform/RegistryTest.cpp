@@ -39,6 +39,13 @@ void writeFile(const fs::path& file, std::string_view text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
+// Built by appending: g++ 12 warns falsely on "v" + std::to_string(i) when optimising.
+std::string numbered(std::string_view prefix, size_t i) {
+  std::string name(prefix);
+  name += std::to_string(i);
+  return name;
+}
+
 std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(folder))
@@ -99,11 +106,11 @@ TEST_F(RegistryTest, AwkwardTextsRoundTrip) {
   };
   const RegistryKey key = create(kConfig);
   for (size_t i = 0; i < std::size(cases); ++i)
-    ASSERT_TRUE(key.writeString("v" + std::to_string(i), cases[i].text)) << i;
+    ASSERT_TRUE(key.writeString(numbered("v", i), cases[i].text)) << i;
 
   const RegistryKey back = reopen(kConfig);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const std::string name = "v" + std::to_string(i);
+    const std::string name = numbered("v", i);
     EXPECT_EQ(back.readString(name), cases[i].text) << i;
     EXPECT_EQ(back.valueType(name), RegistryType::Text) << i;
     EXPECT_EQ(back.valueSize(name), cases[i].size) << i;
@@ -146,12 +153,12 @@ TEST_F(RegistryTest, BinaryValuesRoundTripAndKeepTheirType) {
   };
   const RegistryKey key = create("Samplers");
   for (size_t i = 0; i < cases.size(); ++i)
-    ASSERT_TRUE(key.writeBinary("b" + std::to_string(i), cases[i]));
+    ASSERT_TRUE(key.writeBinary(numbered("b", i), cases[i]));
   key.writeString("text", "0102");
 
   const RegistryKey back = reopen("Samplers");
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string name = "b" + std::to_string(i);
+    const std::string name = numbered("b", i);
     EXPECT_EQ(back.readBinary(name), cases[i]) << i;
     EXPECT_EQ(back.valueType(name), RegistryType::Binary);
     EXPECT_EQ(back.valueSize(name), int64_t(cases[i].size()));
@@ -335,14 +342,14 @@ TEST_F(RegistryTest, DeletingKeys) {
   EXPECT_EQ(reopen("Top\\Kept").readString("v"), "2");
 
   // A parent that existed only through its child survives the child.
-  EXPECT_TRUE(reopen("Lonely").deleteSubKey("Child"));
+  EXPECT_TRUE(reopen("Lonely").deleteKey("Child"));
   EXPECT_TRUE(reader.keyExists(kHKLM, "Lonely"));
   EXPECT_TRUE(reopen("Lonely").subKeyNames().empty());
   EXPECT_EQ(reopen("").subKeyNames(), (std::vector<std::string>{"Lonely", "Top"}));
 
   EXPECT_FALSE(writer.deleteKey(kHKLM, "Top\\Gone"));
   EXPECT_FALSE(writer.deleteKey(kHKLM, ""));
-  EXPECT_FALSE(top.deleteSubKey(""));
+  EXPECT_FALSE(top.deleteKey(""));
 }
 
 TEST_F(RegistryTest, HandleOfADeletedKeyWritesNothing) {
@@ -394,18 +401,32 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(entries(folder), std::vector<std::string>{"HKLM.ini"});
 }
 
-TEST_F(RegistryTest, WritesLeaveNoTemporaryFiles) {
+TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
   const RegistryKey key = create(kConfig);
-  for (int i = 0; i < 5; ++i) key.writeString("v" + std::to_string(i), "x");
+  for (int i = 0; i < 5; ++i) key.writeString(numbered("v", i), "x");
   key.deleteValue("v0");
   EXPECT_EQ(entries(folder), std::vector<std::string>{"HKLM.ini"});
+
+  // The mode a user gave the file survives a write.
+  fs::permissions(folder / "HKLM.ini", fs::perms(0640));
+  key.writeString("v1", "y");
+  EXPECT_EQ(fs::status(folder / "HKLM.ini").permissions(), fs::perms(0640));
+
+  // A settings file linked from elsewhere stays a link; its target gets the change.
+  fs::create_directory(folder / "dotfiles");
+  fs::rename(folder / "HKLM.ini", folder / "dotfiles" / "HKLM.ini");
+  fs::create_symlink("dotfiles/HKLM.ini", folder / "HKLM.ini");
+  ASSERT_TRUE(key.writeString("v2", "linked"));
+  EXPECT_TRUE(fs::is_symlink(folder / "HKLM.ini"));
+  EXPECT_NE(readFile(folder / "dotfiles" / "HKLM.ini").find("v2=linked\n"), std::string::npos);
+  EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"HKLM.ini"});
 }
 
 // Two writers at once must not lose each other's values (read, change, write back).
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   const RegistryKey key = create("Config");
   const auto writeMany = [&](const std::string& prefix) {
-    for (int i = 0; i < 20; ++i) key.writeString(prefix + std::to_string(i), "x");
+    for (int i = 0; i < 20; ++i) key.writeString(numbered(prefix, i), "x");
   };
   std::thread other(writeMany, "t");
   writeMany("m");
