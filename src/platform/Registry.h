@@ -85,7 +85,7 @@ class RegistryKey {
   std::vector<std::string> subKeyNames() const;
   bool hasSubKeys() const { return !subKeyNames().empty(); }
 
-  // Keys below this one, by a relative path.
+  // Keys below this one, by a relative path ("" is never deleted: it is this key).
   std::optional<RegistryKey> openSubKey(std::string_view relative, bool create) const;
   bool deleteKey(std::string_view relative) const;
 

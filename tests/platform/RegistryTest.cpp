@@ -340,6 +340,11 @@ TEST_F(RegistryTest, DeletingKeys) {
   EXPECT_FALSE(reader.keyExists(kHKLM, "Top\\Gone"));
   EXPECT_EQ(top.subKeyNames(), std::vector<std::string>{"Kept"});
   EXPECT_EQ(reopen("Top\\Kept").readString("v"), "2");
+  EXPECT_EQ(top.openSubKey("KEPT", false).value().readString("v"), "2");
+  EXPECT_FALSE(top.openSubKey("Gone", false));
+  EXPECT_EQ(top.openSubKey("New\\Leaf", true).value().pathText(), "Top\\New\\Leaf");
+  EXPECT_EQ(top.subKeyNames(), (std::vector<std::string>{"Kept", "New"}));
+  EXPECT_TRUE(top.deleteKey("New"));
 
   // A parent that existed only through its child survives the child.
   EXPECT_TRUE(reopen("Lonely").deleteKey("Child"));
