@@ -1,8 +1,11 @@
 #include "support/WaveFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -145,7 +148,14 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 std::string scratchPath(const std::string& name) {
-  return (QDir::tempPath() + "/").toStdString() + name;
+  std::string folder = QDir::tempPath().toStdString();
+  if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info()) {
+    std::string own = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(own.begin(), own.end(), '/', '_');
+    folder += "/" + own;
+  }
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name;
 }
 
 Bytes readWholeFile(const std::string& path) {

@@ -72,7 +72,7 @@ Bytes pcm16(const std::vector<int16_t>& samples, Order order);
 Bytes swapped16(const Bytes& bigEndian);
 
 void writeFile(const std::string& path, const Bytes& bytes);
-// A path in the test's own temporary folder.
+// A path in the running test's own folder of the temporary folder.
 std::string scratchPath(const std::string& name);
 Bytes readWholeFile(const std::string& path);
 
