@@ -181,3 +181,15 @@ TEST_F(Parser, DataExtractorLocatesTheSamples) {
   EXPECT_EQ(aiff.ReadData(read.data(), int64_t(read.size())), int64_t(big.size()));
   EXPECT_EQ(read, big);
 }
+
+TEST_F(Parser, ShortCommLeavesTheRecordZeroed) {
+  parser.Open(put("short.aiff", formImage({commChunk(2, 3, 16, extendedRate(8000), 16),
+                                           ssndChunk(Bytes(12, 1))})));
+  analysis::TWaveFormatEx format;
+  format.nChannels = 9;
+  format.nSamplesPerSec = 9;
+  EXPECT_THROW(parser.ReadCOMM(format), std::runtime_error);
+  EXPECT_EQ(format.nChannels, 0);
+  EXPECT_EQ(format.nSamplesPerSec, 0u);
+  EXPECT_EQ(format.wBitsPerSample, 0);
+}

@@ -409,3 +409,24 @@ TEST_F(FailedLoad, CheckTouchesNoDocumentState) {
   EXPECT_EQ(check(put("bad.wav", Bytes(3, 0))), 2);
   expectUntouched();
 }
+
+// Observers hear of each check while their observation lives, and only then.
+TEST_F(ReaderTest, ObserversLeaveWithTheirObservation) {
+  const std::string path = put("seen.wav", wavFile({}, kMono));
+  int heard = 0;
+  {
+    analysis::WaveCheckObservation outer;
+    {
+      analysis::WaveCheckObservation inner =
+          analysis::addWaveCheckObserver([&](const analysis::WaveCheckReport&) { ++heard; });
+      check(path);
+      EXPECT_EQ(heard, 1);
+      outer = std::move(inner);
+    }
+    check(path);
+    EXPECT_EQ(heard, 2);
+  }
+  check(path);
+  EXPECT_EQ(heard, 2);
+  EXPECT_TRUE(report);  // the fixture's own observer is still there
+}
