@@ -178,6 +178,8 @@ TEST_P(CheckResult, OfGeneratedFile) {
   EXPECT_EQ(report.has_value(), c.result != 2);
 }
 
+namespace {
+
 const Bytes kMono = pattern(500, 1, 16, Order::Little);
 const Bytes kMonoBig = pattern(500, 1, 16, Order::Big);
 
@@ -187,6 +189,8 @@ Bytes cut(Bytes image, size_t length) {
   image.resize(length);
   return image;
 }
+
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Wav, CheckResult,
