@@ -3,6 +3,8 @@
 
 #include <QMainWindow>
 
+#include <string>
+
 class QLabel;
 
 class PlaceholderWindow : public QMainWindow {
@@ -10,6 +12,14 @@ class PlaceholderWindow : public QMainWindow {
  public:
   explicit PlaceholderWindow(QWidget* parent = nullptr);
 
+  // Checks and reads the file; shows it, or the program's message when it cannot.
+  void openFile(const std::string& path);
+
  private:
+  QLabel* addLabel(const char* name, const QString& text);
+
   QLabel* fileLabel_;
+  QLabel* formatLabel_;
+  QLabel* sizeLabel_;
+  QLabel* sampleSizeLabel_;
 };
