@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "analysis/Document.h"
+#include "analysis/DocumentHost.h"
+#include "analysis/DocumentResets.h"
 #include "editor/forms/PlaceholderWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaveFixtures.h"
@@ -80,3 +82,18 @@ TEST_F(Placeholder, FilesItCannotOpenGetTheirMessage) {
 }
 
 }  // namespace
+
+TEST(PlaceholderHost, HostsTheDocumentWhileItLives) {
+  {
+    PlaceholderWindow window;
+    // Closing a document goes through the window: its title comes back to the program's.
+    window.setWindowTitle("x.wav - Brackenloop");
+    doc::CurrentFile = "/tmp/x.wav";
+    doc::FileLoaded = false;
+    analysis::CloseFile();
+    EXPECT_EQ(window.windowTitle(), "Brackenloop");
+    EXPECT_EQ(doc::CurrentFile, "");
+  }
+  // Gone with the window: the document no longer reaches it.
+  EXPECT_EQ(analysis::documentHost().caption(), "");
+}

@@ -1,6 +1,7 @@
 #include "editor/forms/PlaceholderWindow.h"
 
 #include <QLabel>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "editor/forms/PlaceholderOpen.h"
@@ -15,6 +16,19 @@ PlaceholderWindow::PlaceholderWindow(QWidget* parent) : QMainWindow(parent) {
   sizeLabel_ = addLabel("sizeLabel", {});
   sampleSizeLabel_ = addLabel("sampleSizeLabel", {});
   resize(480, 200);
+  analysis::installDocumentHost(this);
+}
+
+PlaceholderWindow::~PlaceholderWindow() { analysis::installDocumentHost(nullptr); }
+
+std::string PlaceholderWindow::caption() const { return windowTitle().toStdString(); }
+
+void PlaceholderWindow::setCaption(const std::string& text) {
+  setWindowTitle(QString::fromStdString(text));
+}
+
+void PlaceholderWindow::setStatusText(int panel, const std::string& text) {
+  if (panel == 1) statusBar()->showMessage(QString::fromStdString(text));
 }
 
 QLabel* PlaceholderWindow::addLabel(const char* name, const QString& text) {
