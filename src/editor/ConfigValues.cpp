@@ -21,7 +21,7 @@ Overloaded(F...) -> Overloaded<F...>;
 // ---- Building the table ----
 
 // The variable's type is the one its codec converts.
-bool codecFits(ConfigCodec codec, const ConfigVariable& variable) {
+[[maybe_unused]] bool codecFits(ConfigCodec codec, const ConfigVariable& variable) {
   if (std::holds_alternative<std::monostate>(variable)) return true;
   switch (codec) {
     case ConfigCodec::Flag:

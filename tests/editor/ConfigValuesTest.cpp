@@ -167,14 +167,18 @@ TEST_F(ConfigValuesTest, ABadValueTakesItsOwnDefaultAndTheGroupReadsOn) {
                 {"prompt", "true"}});
 }
 
-TEST_F(ConfigValuesTest, SignedNumbersAndTheDeviceSurviveAStartAndClose) {
-  const NamedTexts kept = {{"THold", "-5"}, {"Gapp", "-1"}, {"PNo", "3"}, {"WaveID", "2"},
-                           {"SDSOff", "-7"}, {"Did", "4"}, {"MidiChannel", "16"}};
+TEST_F(ConfigValuesTest, StoredValuesSurviveAStartAndClose) {
+  const NamedTexts kept = {{"THold", "-5"}, {"Gapp", "-1"},  {"PNo", "3"},     {"WaveID", "2"},
+                           {"SDSOff", "-7"}, {"Did", "4"},   {"MidiChannel", "16"},
+                           {"Max", "true"},  {"MWS", "2"},   {"Width", "700"}, {"Height", "500"},
+                           {"Left", "30"},   {"Top", "40"}};
   startAndClose(kept);
   EXPECT_EQ(settings.StripThreshold, -5);
   EXPECT_EQ(settings.StripGap, -1);
   EXPECT_EQ(settings.LastProfileIndex, 3);
   EXPECT_EQ(settings.DeviceID, 2);
+  EXPECT_TRUE(settings.Maximised);
+  EXPECT_EQ(settings.SavedWindowState, 2);
   expectStored(kept);
 }
 
