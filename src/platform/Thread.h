@@ -34,10 +34,12 @@ class ThreadRef {
 class Thread {
  public:
   Thread();
-  // An owner that deletes a thread which may still run should terminate(), resume()
-  // and waitFor() it first: this destructor does the same to avoid a deadlock, but by
-  // then the derived part is already gone. An end handler that has not run yet is
-  // dropped. Deleting the thread from its own OnTerminate is fine.
+  // Delete a started thread on the main thread (or let FreeOnTerminate do it), since its
+  // end handler runs there. An owner that deletes a thread which may still run should
+  // terminate(), resume() and waitFor() it first: this destructor does the same to avoid
+  // a deadlock, but by then the derived part is already gone. An end handler that has
+  // not run yet is dropped. Deleting the thread from its own OnTerminate is fine; a
+  // thread never started never frees itself.
   virtual ~Thread();
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoxPrinting.h"
 #include "platform/MainLoop.h"
 #include "support/ScriptedDialogs.h"
 
@@ -30,6 +31,8 @@ struct CaptionCase {
   BoxIcon icon;
   const char* caption;
 };
+
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << testing::PrintToString(c.icon); }
 
 class DefaultCaption : public testing::TestWithParam<CaptionCase> {};
 
@@ -133,6 +136,8 @@ struct AnswerCase {
   std::optional<BoxButton> escape;
   BoxButton cautious;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << testing::PrintToString(c.buttons); }
 
 class BoxAnswers : public testing::TestWithParam<AnswerCase> {};
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "BoxPrinting.h"
+
 namespace {
 
 using platform::BoxButton;
@@ -60,6 +62,8 @@ struct IconCase {
   BoxIcon icon;
   QMessageBox::Icon shown;
 };
+
+void PrintTo(const IconCase& c, std::ostream* os) { *os << testing::PrintToString(c.icon); }
 
 class QtBoxLooks : public testing::TestWithParam<IconCase> {};
 
@@ -114,6 +118,10 @@ struct DismissCase {
   bool closes;  // else the box stays open, and the test then clicks `answer`
   BoxButton answer;
 };
+
+void PrintTo(const DismissCase& c, std::ostream* os) {
+  *os << (c.how == Dismiss::Escape ? "Esc on " : "closing ") << testing::PrintToString(c.buttons);
+}
 
 QMessageBox::StandardButton standardButton(BoxButton button) {
   static const std::map<BoxButton, QMessageBox::StandardButton> kButtons{

@@ -120,6 +120,12 @@ TEST(Thread, TerminateIsSeenByTheWork) {
 
 enum class WorkEnd { Returns, ThrowsStdException, ThrowsSomethingElse };
 
+void PrintTo(WorkEnd end, std::ostream* os) {
+  *os << (end == WorkEnd::Returns              ? "returns"
+          : end == WorkEnd::ThrowsStdException ? "throws std::exception"
+                                               : "throws an int");
+}
+
 class EndHandler : public testing::TestWithParam<WorkEnd> {};
 
 TEST_P(EndHandler, RunsOnceOnTheMainThreadAfterTheWork) {
@@ -231,6 +237,10 @@ struct PriorityCase {
   int hint;
   bool setWhileRunning;
 };
+
+void PrintTo(const PriorityCase& c, std::ostream* os) {
+  *os << "nice " << c.hint << (c.setWhileRunning ? " set while running" : " set before start");
+}
 
 class ThreadPriority : public testing::TestWithParam<PriorityCase> {};
 
