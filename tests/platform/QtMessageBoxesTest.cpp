@@ -12,12 +12,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QEventLoop>
+
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoxPrinting.h"
+#include "platform/MainLoop.h"
+#include "support/ScriptedDialogs.h"
 
 namespace {
 
@@ -166,5 +172,43 @@ INSTANTIATE_TEST_SUITE_P(
                     DismissCase{{B::Ok}, D::CloseWindow, true, B::Ok},
                     DismissCase{{B::Yes, B::No, B::Cancel}, D::CloseWindow, true, B::Cancel},
                     DismissCase{{B::Yes, B::No}, D::CloseWindow, false, B::Yes}));
+
+// The real boxes, armed to act on each box as it opens.
+class ActingBoxes final : public platform::DialogService {
+ public:
+  explicit ActingBoxes(std::function<void(QMessageBox&)> act) : act_(std::move(act)) {}
+  BoxButton ask(const BoxRequest& request) override {
+    askedOn = std::this_thread::get_id();
+    whenTheBoxIsOpen(act_);
+    return platform::QtMessageBoxes().ask(request);
+  }
+  std::thread::id askedOn;
+
+ private:
+  std::function<void(QMessageBox&)> act_;
+};
+
+TEST(QtMessageBoxes, ABoxFromAWorkerOpensOnTheMainThreadInTheEventLoop) {
+  QString shownText;
+  ActingBoxes boxes([&](QMessageBox& box) {
+    shownText = box.text();
+    pressEscape(box);
+    if (box.isVisible()) box.buttons().front()->click();
+  });
+  platform::installDialogService(&boxes);
+  QEventLoop loop;
+  std::atomic<BoxButton> answer{BoxButton::Yes};
+  std::thread worker([&] {
+    answer = platform::messageBox(BoxIcon::Error, "Cannot write\r\nthe file", {BoxButton::Ok});
+    platform::mainloop::post([&] { loop.quit(); });
+  });
+  loop.exec();
+  worker.join();
+  platform::installDialogService(&testing_support::dialogs());
+
+  EXPECT_EQ(boxes.askedOn, std::this_thread::get_id());
+  EXPECT_EQ(shownText.toStdString(), "Cannot write\nthe file");
+  EXPECT_EQ(answer, BoxButton::Ok);
+}
 
 }  // namespace
