@@ -111,16 +111,19 @@ void invokeAndWait(const std::function<void()>& fn) {
 }
 
 bool runPending() {
+  if (!isMainThread()) return false;
   bool ran = false;
   while (runOne()) ran = true;
   return ran;
 }
 
 void serveUntil(const std::function<bool()>& done) {
+  // Another thread only waits: the queued calls belong to the main thread.
+  const bool serve = isMainThread();
   for (;;) {
     const unsigned long seen = changesSoFar();
     if (done()) return;
-    if (runOne()) continue;
+    if (serve && runOne()) continue;
     waitForChangeSince(seen);
   }
 }

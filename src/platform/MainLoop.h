@@ -19,11 +19,11 @@ void post(std::function<void()> fn);
 void invokeAndWait(const std::function<void()>& fn);
 
 // Main thread: runs everything queued so far; true when anything ran. A queued call that
-// throws is reported on stderr; it never leaves the event loop.
+// throws is reported on stderr; it never leaves the event loop. Elsewhere it runs nothing.
 bool runPending();
-// Main thread: runs queued calls until done() holds. done() is checked before each call
-// and whenever something is posted or notify() is called, so a waiter that changes its
-// state from another thread must call notify() afterwards.
+// Main thread: runs queued calls until done() holds (another thread only waits). done()
+// is checked before each call and whenever something is posted or notify() is called,
+// so whoever changes its state from another thread must call notify() afterwards.
 void serveUntil(const std::function<bool()>& done);
 // Main thread: sleeps until something is posted, notify() is called or the time is up.
 void waitForPosted(std::chrono::milliseconds timeout);

@@ -36,6 +36,17 @@ TEST(MainLoop, CallsPostedFromAnotherThreadRunOnTheMainThreadInOrder) {
   EXPECT_FALSE(mainloop::runPending());
 }
 
+TEST(MainLoop, AnotherThreadCannotRunTheMainThreadsCalls) {
+  bool ran = false;
+  mainloop::post([&] { ran = true; });
+  bool ranSomething = true;
+  std::thread([&] { ranSomething = mainloop::runPending(); }).join();
+  EXPECT_FALSE(ranSomething);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(mainloop::runPending());
+  EXPECT_TRUE(ran);
+}
+
 TEST(MainLoop, AQueuedCallThatThrowsDoesNotStopTheOthers) {
   bool later = false;
   mainloop::post([] { throw std::runtime_error("handler failed"); });
