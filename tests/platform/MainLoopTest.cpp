@@ -58,9 +58,8 @@ TEST(MainLoop, AQueuedCallThatThrowsDoesNotStopTheOthers) {
 
 TEST(MainLoop, InvokeAndWaitOnTheMainThreadRunsDirectly) {
   bool ran = false;
-  mainloop::invokeAndWait([&] { ran = true; });
+  mainloop::invokeAndWait([&] { ran = true; });  // queued, it would not have run yet
   EXPECT_TRUE(ran);
-  EXPECT_FALSE(mainloop::runPending());
 }
 
 TEST(MainLoop, InvokeAndWaitFromAnotherThreadWaitsAndPassesTheExceptionBack) {

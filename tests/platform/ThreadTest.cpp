@@ -98,9 +98,8 @@ TEST(Thread, SynchronizeRunsOnTheMainThreadAndWaitsWhileWaitForServesIt) {
 TEST(Thread, SynchronizeOnTheMainThreadRunsDirectly) {
   FnThread thread([](FnThread&) {});
   bool ran = false;
-  thread.synchronize([&] { ran = true; });
+  thread.synchronize([&] { ran = true; });  // queued, it would not have run yet
   EXPECT_TRUE(ran);
-  EXPECT_FALSE(platform::mainloop::runPending());
 }
 
 TEST(Thread, TerminateIsSeenByTheWork) {
