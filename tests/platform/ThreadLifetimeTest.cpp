@@ -86,6 +86,35 @@ TEST(ThreadLifetime, DeletedFromItsOwnEndHandler) {
   EXPECT_EQ(after, "kept");
 }
 
+// Deletes itself from its own work; the thread then must not touch the object again.
+class DeletesItself : public platform::Thread {
+ public:
+  explicit DeletesItself(Gate& deleted) : deleted_(deleted) {}
+
+ protected:
+  void execute() override {
+    Gate& deleted = deleted_;
+    delete this;
+    deleted.open();
+  }
+
+ private:
+  Gate& deleted_;
+};
+
+TEST(ThreadLifetime, DeletedByItsOwnWork) {
+  Gate deleted;
+  auto* thread = new DeletesItself(deleted);
+  bool handled = false;
+  thread->OnTerminate = [&] { handled = true; };
+  const ThreadRef ref(thread);
+  thread->start();
+  deleted.wait();
+  EXPECT_FALSE(ref);
+  platform::mainloop::runPending();
+  EXPECT_FALSE(handled);
+}
+
 // Deleted while its work still runs. The work keeps what it needs in locals: the
 // derived part is gone while the Thread part ends it.
 struct Probe {
