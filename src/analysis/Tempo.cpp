@@ -7,6 +7,7 @@
 #include "analysis/DocumentHost.h"
 #include "analysis/DocumentResets.h"
 #include "analysis/NumberText.h"
+#include "platform/Dialogs.h"
 
 namespace analysis {
 
@@ -49,6 +50,22 @@ void UpDown2Click() {
   DocumentHost& host = documentHost();
   host.setBeatsCaption(std::to_string(host.beatsUpDown()));
   UpdateTempo();
+}
+
+bool CheckTempoSet() {
+  DocumentHost& host = documentHost();
+  if (host.barsCaption() != "0" || host.beatsCaption() != "0") return true;
+  const platform::BoxButton answer =
+      platform::messageBox(platform::BoxIcon::Warning,
+                           "No tempo information has been set!\r\nSet to one bar?",
+                           {platform::BoxButton::Yes, platform::BoxButton::Cancel});
+  if (answer != platform::BoxButton::Yes) return false;
+  host.setBarsUpDown(1);
+  host.setBeatsUpDown(0);
+  host.setBarsCaption("1");
+  host.setBeatsCaption("0");
+  UpdateTempo();
+  return true;
 }
 
 std::optional<BarsAndBeats> tempoFields(const std::string& bars, const std::string& beats) {

@@ -22,6 +22,9 @@ void Edit1Change();
 void UpDown1Click();
 void UpDown2Click();
 
+// True when bars or beats are set; otherwise asks to set one bar, and false on Cancel.
+bool CheckTempoSet();
+
 // The tempo dialog: valid when both fields are whole numbers.
 struct BarsAndBeats {
   int32_t bars = 0;
