@@ -5,6 +5,7 @@
 
 #include "analysis/DocumentHost.h"
 #include "analysis/NumberText.h"
+#include "analysis/PointsUndo.h"
 #include "analysis/Tempo.h"
 #include "platform/Rounding.h"
 
@@ -32,13 +33,6 @@ std::pair<int64_t, int64_t> spanOf(const GridRequest& request, int m) {
   const int64_t left = (request.left & ~int64_t(3)) - (m == 1 ? 2 : 0);
   const int64_t right = (request.right & ~int64_t(3)) + (m == 2 ? 2 : 0);
   return {left, right};
-}
-
-void copyForUndo() {
-  doc::UndoState = 14;
-  std::copy_n(doc::FoundPoints.begin(), doc::kSavedRecords, doc::UndoPoints.begin());
-  doc::UndoFoundCount = doc::FoundCount;
-  documentHost().setCommandEnabled("mnuUndo", true);
 }
 
 }  // namespace
@@ -84,7 +78,10 @@ void N8ths1Click(GridItem item) {
   const int64_t g = *bars * steps.perBar + *beats * steps.perBeat;
   if (g <= 0) return;
 
-  if (doc::UndoEnabled) copyForUndo();
+  if (doc::UndoEnabled) {
+    doc::UndoState = 14;
+    keepPointsForUndo();
+  }
   doc::PointsReplaced = true;
 
   GridRequest request;
