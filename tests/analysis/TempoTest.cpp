@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
 #include "HostFixture.h"
 #include "analysis/Document.h"
+#include "analysis/Sensitivity.h"
 #include "analysis/Tempo.h"
 
 namespace {
@@ -24,6 +29,31 @@ class Tempo : public testing_support::HostTest {
     doc::LeftLocator = left;
     doc::RightLocator = right;
   }
+  void checkLabels() {
+    struct Case {
+      uint16_t channels;
+      int64_t left, right;
+      const char* bars;
+      const char* beats;
+      const char* label;
+      double tempo;
+    } cases[] = {
+        {2, 0, 176400, "1", "0", "240.00 BPM", 240.0},
+        {1, 0, 100000, "1", "0", "211.68 BPM", 60.0 / (100000 / 2.0 / 44100) * 4},
+        {1, 1000, 45100, "0", "3", "360.00 BPM", 360.0},
+        {1, 5000, 5000, "1", "0", "0.00 BPM", 0.0},
+        {1, 0, 88200, "0", "0", "0.00 BPM", 0.0},
+        {1, 0, 1000000, "0", "1", "5.29 BPM", 60.0 / (1000000 / 2.0 / 44100)},
+    };
+    for (const Case& c : cases) {
+      region(c.channels, c.left, c.right);
+      host.barsCaption_ = c.bars;
+      host.beatsCaption_ = c.beats;
+      analysis::UpdateTempo();
+      EXPECT_EQ(lastTempoLabel(), c.label);
+      EXPECT_DOUBLE_EQ(doc::LoopTempo, c.tempo) << c.label;
+    }
+  }
   std::string lastTempoLabel() {
     for (auto it = host.calls().rbegin(); it != host.calls().rend(); ++it)
       if (it->rfind("setTempoLabel(", 0) == 0) return it->substr(14, it->size() - 15);
@@ -32,31 +62,23 @@ class Tempo : public testing_support::HostTest {
 };
 
 TEST_F(Tempo, LabelFromRegionBarsAndBeats) {
-  struct Case {
-    uint16_t channels;
-    int64_t left, right;
-    const char* bars;
-    const char* beats;
-    const char* label;
-    double tempo;
-  } cases[] = {
-      {2, 0, 176400, "1", "0", "240.00 BPM", 240.0},
-      {1, 0, 100000, "1", "0", "211.68 BPM", 60.0 / (100000 / 2.0 / 44100) * 4},
-      {1, 1000, 45100, "0", "3", "360.00 BPM", 360.0},
-      {1, 5000, 5000, "1", "0", "0.00 BPM", 0.0},
-      {1, 0, 88200, "0", "0", "0.00 BPM", 0.0},
-      {1, 0, 1000000, "0", "1", "5.29 BPM", 60.0 / (1000000 / 2.0 / 44100)},
-  };
-  for (const Case& c : cases) {
-    region(c.channels, c.left, c.right);
-    host.barsCaption_ = c.bars;
-    host.beatsCaption_ = c.beats;
-    analysis::UpdateTempo();
-    EXPECT_EQ(lastTempoLabel(), c.label);
-    EXPECT_DOUBLE_EQ(doc::LoopTempo, c.tempo) << c.label;
-  }
+  checkLabels();
   EXPECT_EQ(doc::LoopBars, 0);
   EXPECT_EQ(doc::LoopBeats, 1);
+}
+
+// Run as its own test with LOCPATH at a comma locale made in the build tree.
+TEST_F(Tempo, SameLabelsInACommaLocale) {
+  const char* name = std::getenv("BL_COMMA_LOCALE");
+  if (!name) GTEST_SKIP() << "runs under the comma-locale fixture only";
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name << " was not made";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", 1.5);
+  ASSERT_STREQ(text, "1,50") << "not a comma locale, so the check could not fail";
+  checkLabels();
+  EXPECT_EQ(analysis::sensitivityPercent(32767), 50);
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST_F(Tempo, NoLengthInSecondsReadsZero) {
