@@ -1,0 +1,99 @@
+// The hit finder and the tempo against outside tools: aubio's onsets and soxi's duration
+// of a fixture that sox makes.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <clocale>
+#include <cmath>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+
+#include "HostFixture.h"
+#include "SampleFixture.h"
+#include "analysis/Document.h"
+#include "analysis/HitFinder.h"
+#include "analysis/Tempo.h"
+#include "platform/Bytes.h"
+
+namespace {
+
+// Standard output of a program run with an argument list; nothing when it failed.
+std::optional<QString> run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0)
+    return std::nullopt;
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class OutsideTools : public testing_support::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    wav_ = QDir(QDir::tempPath()).filePath("nb.wav");
+    const QString raw = QDir(QDir::tempPath()).filePath("nb.raw");
+    // Eight noise bursts of 50 ms, 0.5 s apart.
+    const QStringList make = {"-R", "-D", "-n", "-r", "44100", "-b", "16", "-c", "1", wav_,
+                              "synth", "0.05", "whitenoise", "fade", "0", "0.05", "0.045",
+                              "pad", "0.25", "0.2", "repeat", "7"};
+    if (!run("sox", make) ||
+        !run("sox", {wav_, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", raw}))
+      GTEST_SKIP() << "sox is not installed";
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    testing_support::Pcm pcm(1, bytes.size() / 2);
+    for (int64_t i = 0; i < pcm.frames(); ++i)
+      pcm.at(i) = int16_t(platform::readLE16(reinterpret_cast<const uint8_t*>(bytes.data()) + 2 * i));
+    testing_support::openDocument(pcm, 44100);
+  }
+
+  QString wav_;
+};
+
+TEST_F(OutsideTools, FoundPointsAreAubiosOnsets) {
+  const std::optional<QString> output = run("aubioonset", {"-i", wav_});
+  if (!output) GTEST_SKIP() << "aubioonset (aubio-tools) is not installed";
+  std::vector<double> onsets;
+  for (const QString& line : output->split('\n', Qt::SkipEmptyParts)) onsets.push_back(line.toDouble());
+  ASSERT_EQ(onsets.size(), 8u) << output->toStdString();
+
+  analysis::analyseDocument();
+  auto seconds = [](const doc::TPointRecord& p) { return p.Position / 2.0 / 44100.0; };
+  for (double onset : onsets) {
+    bool matched = false;
+    for (int32_t n = 1; n <= doc::FoundCount; ++n) {
+      const doc::TPointRecord& p = doc::FoundPoints[size_t(n)];
+      matched |= std::abs(seconds(p) - onset) <= 0.020 && p.Strength >= 60000;
+    }
+    EXPECT_TRUE(matched) << "no strong point near the onset at " << onset;
+  }
+  EXPECT_EQ(doc::FoundCount, int32_t(onsets.size())) << "points where aubio hears no onset";
+}
+
+TEST_F(OutsideTools, OneBarOverTheSampleLastsSoxisDuration) {
+  const std::optional<QString> output = run("soxi", {"-D", wav_});
+  ASSERT_TRUE(output) << "soxi comes with sox";
+  const double duration = output->trimmed().toDouble();
+  ASSERT_GT(duration, 0.0);
+
+  doc::CurrentFile = "nb.wav";
+  host.barsCaption_ = "1";
+  host.beatsCaption_ = "0";
+  analysis::UpdateTempo();
+  doc::CurrentFile.clear();
+
+  std::ostringstream expected;
+  expected.imbue(std::locale::classic());
+  expected << "setTempoLabel(" << std::fixed << std::setprecision(2) << 240.0 / duration
+           << " BPM)";
+  EXPECT_TRUE(host.recorded(expected.str())) << expected.str();
+}
+
+}  // namespace
