@@ -83,23 +83,7 @@ TEST_F(SensitivityDialog, EscapeChangesNothing) {
   EXPECT_TRUE(host.calls().empty());
 }
 
-class TempoDialog : public testing_support::HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    doc::CurrentFile = "loop.wav";
-    doc::FileLoaded = true;
-    doc::SampleChannels = 2;
-    doc::SampleBits = 16;
-    doc::SampleRate = 44100;
-    doc::LeftLocator = 0;
-    doc::RightLocator = 176400;
-  }
-  void TearDown() override {
-    doc::CurrentFile.clear();
-    HostTest::TearDown();
-  }
-};
+using TempoDialog = testing_support::OpenLoopTest;
 
 TEST_F(TempoDialog, EscapeAppliesValidValues) {
   analysis::TTpoForm form;

@@ -11,24 +11,8 @@
 
 namespace {
 
-class Tempo : public testing_support::HostTest {
+class Tempo : public testing_support::OpenLoopTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    doc::CurrentFile = "loop.wav";
-    doc::FileLoaded = true;
-    doc::SampleBits = 16;
-  }
-  void TearDown() override {
-    doc::CurrentFile.clear();
-    HostTest::TearDown();
-  }
-  void region(uint16_t channels, int64_t left, int64_t right) {
-    doc::SampleChannels = channels;
-    doc::SampleRate = 44100;
-    doc::LeftLocator = left;
-    doc::RightLocator = right;
-  }
   void checkLabels() {
     struct Case {
       uint16_t channels;
