@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "analysis/DocumentHost.h"
-#include "analysis/NumberText.h"
 #include "analysis/PointsUndo.h"
 #include "analysis/Tempo.h"
 #include "platform/Rounding.h"
@@ -71,11 +70,10 @@ void N8ths1Click(GridItem item) {
   DocumentHost& host = documentHost();
   if (!CheckTempoSet()) return;
   // Labels that are not whole numbers, or no steps at all, would make k / G meaningless.
-  const std::optional<int64_t> bars = parseCount(host.barsCaption(), INT32_MAX);
-  const std::optional<int64_t> beats = parseCount(host.beatsCaption(), INT32_MAX);
-  if (!bars || !beats) return;
+  const std::optional<BarsAndBeats> captions = barsAndBeatsCaptions();
+  if (!captions) return;
   const Steps steps = stepsOf(item);
-  const int64_t g = *bars * steps.perBar + *beats * steps.perBeat;
+  const int64_t g = captions->bars * steps.perBar + captions->beats * steps.perBeat;
   if (g <= 0) return;
 
   if (doc::UndoEnabled) {

@@ -20,18 +20,23 @@ double loopTempo(int64_t bytes, int bytesPerFrame, uint32_t rate, int64_t bars, 
 
 std::string tempoLabel(double tempo) { return fixedTwo(tempo, 4) + " BPM"; }
 
-void UpdateTempo() {
-  DocumentHost& host = documentHost();
-  // LoopBars and LoopBeats are 16-bit.
+std::optional<BarsAndBeats> barsAndBeatsCaptions() {
+  const DocumentHost& host = documentHost();
   const std::optional<int64_t> bars = parseCount(host.barsCaption(), UINT16_MAX);
   const std::optional<int64_t> beats = parseCount(host.beatsCaption(), UINT16_MAX);
-  if (!bars || !beats) return;
-  doc::LoopBars = uint16_t(*bars);
-  doc::LoopBeats = uint16_t(*beats);
+  if (!bars || !beats) return std::nullopt;
+  return BarsAndBeats{int32_t(*bars), int32_t(*beats)};
+}
+
+void UpdateTempo() {
+  const std::optional<BarsAndBeats> captions = barsAndBeatsCaptions();
+  if (!captions) return;
+  doc::LoopBars = uint16_t(captions->bars);
+  doc::LoopBeats = uint16_t(captions->beats);
   doc::LoopTempo = loopTempo(doc::RightLocator - doc::LeftLocator,
                              doc::SampleBits / 8 * doc::SampleChannels, doc::SampleRate,
-                             *bars, *beats);
-  host.setTempoLabel(tempoLabel(doc::LoopTempo));
+                             captions->bars, captions->beats);
+  documentHost().setTempoLabel(tempoLabel(doc::LoopTempo));
 }
 
 void Edit1Change() {

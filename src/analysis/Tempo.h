@@ -15,6 +15,13 @@ double loopTempo(int64_t bytes, int bytesPerFrame, uint32_t rate, int64_t bars, 
 // "120.00 BPM".
 std::string tempoLabel(double tempo);
 
+struct BarsAndBeats {
+  int32_t bars = 0;
+  int32_t beats = 0;
+};
+// The bars and beats captions as plain non-negative numbers that fit LoopBars and LoopBeats.
+std::optional<BarsAndBeats> barsAndBeatsCaptions();
+
 // LoopBars, LoopBeats, LoopTempo and Label3 from the bars and beats captions; captions
 // that are not plain non-negative numbers change nothing.
 void UpdateTempo();
@@ -26,10 +33,6 @@ void UpDown2Click();
 bool CheckTempoSet();
 
 // The tempo dialog: valid when both fields are whole numbers.
-struct BarsAndBeats {
-  int32_t bars = 0;
-  int32_t beats = 0;
-};
 std::optional<BarsAndBeats> tempoFields(const std::string& bars, const std::string& beats);
 // The up-downs to the values (clamped to their range), the captions from them, the tempo.
 void applyTempoFields(const BarsAndBeats& values);

@@ -83,11 +83,8 @@ TEST_F(OutsideTools, OneBarOverTheSampleLastsSoxisDuration) {
   const double duration = output->trimmed().toDouble();
   ASSERT_GT(duration, 0.0);
 
-  doc::CurrentFile = "nb.wav";
-  host.barsCaption_ = "1";
-  host.beatsCaption_ = "0";
+  host.setBarsAndBeats(1, 0);
   analysis::UpdateTempo();
-  doc::CurrentFile.clear();
 
   std::ostringstream expected;
   expected.imbue(std::locale::classic());
