@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "HostFixture.h"
 #include "SampleFixture.h"
 #include "analysis/Analysis.h"
 #include "analysis/Document.h"
+#include "platform/MainLoop.h"
 
 namespace {
 
@@ -27,8 +29,11 @@ class AnalysisThread : public testing_support::HostTest {
     doc::Busy = false;
     HostTest::TearDown();
   }
+  // Serves the thread's main-thread calls until its end handler has run.
   static void waitForAnalysis() {
-    if (platform::Thread* thread = doc::AnalysisThread.get()) thread->waitFor();
+    while (doc::AnalysisRunning)
+      if (!platform::mainloop::runPending())
+        platform::mainloop::waitForPosted(std::chrono::milliseconds(20));
   }
 };
 

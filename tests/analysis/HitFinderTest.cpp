@@ -213,6 +213,32 @@ TEST(HitFinder, OverflowIsReportedAndClearedByTheNextFullRun) {
   EXPECT_FALSE(doc::FoundOverflow);
 }
 
+TEST(HitFinder, PreEmphasisWrapsAtSixteenBits) {
+  // A full-scale square: x - 0.63 x' leaves 16 bits and wraps, so the block's range stays
+  // well below what the same square would give unwrapped, and no hit is seen.
+  Pcm pcm(1, 400);  // one detection block
+  for (int64_t f = 0; f < 205; ++f) pcm.at(f) = f % 2 == 0 ? -32768 : 32767;
+  Stages s(pcm, 44100);
+  EXPECT_EQ(s.detect(), 0);
+  // A quieter square does not wrap and is a hit.
+  for (int64_t f = 0; f < 205; ++f) pcm.at(f) = f % 2 == 0 ? -20000 : 20000;
+  Stages quieter(pcm, 44100);
+  EXPECT_EQ(quieter.detect(), 1);
+}
+
+TEST(HitFinder, NoiseLouderThanTheHitGivesANegativeStrength) {
+  Pcm pcm(1, 2000);
+  pcm.burst(400);  // inside frames -700..-201 of the point at frame 1000
+  Stages s(pcm, 44100);
+  s.points[1].Position = 2000;
+  s.points[1].Strength = 1000;
+  s.points[2].Position = 2100;
+  s.points[2].Strength = 0;  // counts as 1; its noise window holds the burst too
+  analysis::noiseAndScaling(s.view, s.points, 2);
+  EXPECT_EQ(s.points[1].Strength, -2553312);     // Round(-39000 / 1001 * 65535)
+  EXPECT_EQ(s.points[2].Strength, -1310667232);  // Round(-39999 / 2 * 65535), half to even
+}
+
 TEST(HitFinder, VeryLowRatesKeepWindowsUsable) {
   EXPECT_EQ(analysis::quietStepFrames(1102), 1);
   EXPECT_EQ(analysis::quietStepFrames(0), 1);
