@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <optional>
+#include <string>
 
 #include "HostFixture.h"
 #include "SampleFixture.h"
@@ -9,6 +10,7 @@
 #include "analysis/HitFinder.h"
 #include "analysis/Utils.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Tools.h"
 
 namespace {
 
@@ -242,14 +244,16 @@ TEST(Guid, RandomVersionFour) {
   EXPECT_EQ(a[7] >> 4, 4);
   EXPECT_EQ(a[8] >> 6, 2);
 
-  QProcess python;
-  python.start("python3", {"-c",
-                           "import sys, uuid\n"
-                           "u = uuid.UUID(sys.argv[1])\n"
-                           "print(u.version, u.variant == uuid.RFC_4122)",
-                           QString::fromStdString(analysis::guidText(a))});
-  ASSERT_TRUE(python.waitForFinished(30000));
-  EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "4 True");
+  const std::optional<std::string> python = testing_support::findSystemPython();
+  if (!python) GTEST_SKIP() << "python3 is not installed; ./test.sh installs it";
+  const testing_support::ToolRun run = testing_support::runTool(
+      *python, {"-c",
+                "import sys, uuid\n"
+                "u = uuid.UUID(sys.argv[1])\n"
+                "print(u.version, u.variant == uuid.RFC_4122)",
+                analysis::guidText(a)});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "4 True\n");
 }
 
 }  // namespace
