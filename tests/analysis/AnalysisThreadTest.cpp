@@ -77,6 +77,15 @@ TEST_F(AnalysisThread, NothingPendingOnlyShowsTheStatus) {
   EXPECT_TRUE(host.recorded("setStatusText(1,loop.wav)"));
 }
 
+TEST_F(AnalysisThread, NoSecondThreadWhileOneRuns) {
+  doc::AnalysisRunning = true;
+  doc::AnalysisPending = true;
+  analysis::StartAnalysis();
+  EXPECT_TRUE(host.calls().empty());
+  EXPECT_FALSE(doc::Busy);
+  doc::AnalysisRunning = false;
+}
+
 // A window step that fails must not leave the editor busy for good.
 class FailingHost : public testing_support::RecordingHost {
  public:
