@@ -186,8 +186,11 @@ bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int m
   if (format.channels != 1 && format.channels != 2) return false;
   const uint16_t outChannels = mode == 3 ? 2 : 1;
   const int stride = format.channels == 2 && outChannels == 1 ? 2 : 1;
-  // Whole samples per channel, exactly what the smoother will deliver.
-  const int64_t dataBytes = SmoothedLength(outChannels * (length / outChannels), level);
+  // Whole frames only, so the header counts exactly what the smoother delivers and a
+  // chunk never ends in half a sample.
+  const int64_t frameBytes = 2 * outChannels;
+  const int64_t whole = length - length % frameBytes;
+  const int64_t dataBytes = SmoothedLength(whole, level);
   if (dataBytes > kMaxWaveDataBytes) return false;
   if (!mayReplace(name)) return false;
 
@@ -199,7 +202,7 @@ bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int m
   DeviceSink sink(file);
   const std::vector<uint8_t> header = fileHeader(aiff, outChannels, format, dataBytes);
   const bool written = sink.write(header.data(), int64_t(header.size())) &&
-                       copySmoothedData(level, sink, start, stride, outChannels, aiff, length) &&
+                       copySmoothedData(level, sink, start, stride, outChannels, aiff, whole) &&
                        commitToDisk(file);
   // Without a commit the temporary file is removed when `file` goes.
   if (!written) file.cancelWriting();

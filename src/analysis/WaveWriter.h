@@ -53,7 +53,8 @@ int64_t SmoothedLength(int64_t length, uint8_t level);
 int64_t SmoothedLength(int64_t length);  // at effectiveSmoothLevel()
 
 // mode 3 writes both channels; any other mode one channel (for a stereo source, the one
-// that start selects). True when the file was written.
+// that start selects). A length that ends in part of a frame is cut to whole frames.
+// True when the file was written.
 bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int mode,
                    const WaveFormat& format, uint8_t level);
 // With the open document's format and level; WriteFailed := 0, then 1 on any failure.

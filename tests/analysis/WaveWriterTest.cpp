@@ -283,6 +283,28 @@ TEST_F(WaveWriterTest, RefusedTargetsAreLeftAlone) {
   EXPECT_FALSE(fs::exists("/nonexistent"));
 }
 
+// A length that ends in part of a frame is cut to whole frames: the header then counts
+// exactly the audio that follows it.
+TEST_F(WaveWriterTest, PartFramesAreCut) {
+  setSample(rampSamples(400, 1, 1), 2);
+  struct Case {
+    int64_t length;
+    int mode;
+    uint8_t level;
+    int64_t dataBytes;
+  } cases[] = {
+      {41, 1, 0, 40},  {43, 1, 10, 46},   // 42 at 10 %: 42 − 4 × (10 div 4) + 4 × (14 div 4)
+      {162, 3, 0, 160}, {163, 3, 10, 176},  // 160 at 10 %: 160 − 36 + 52
+  };
+  for (const Case& c : cases) {
+    doc::SmoothPercent = c.level;
+    analysis::WriteWaveFile(path("part.wav"), 0, c.length, c.mode);
+    const Bytes file = readFileBytes(path("part.wav"));
+    ASSERT_EQ(int64_t(file.size()), 44 + c.dataBytes) << c.length;
+    EXPECT_EQ(slice(file, 40, 4), slice(pcmBytes({int16_t(c.dataBytes), 0}), 0, 4));
+  }
+}
+
 // The 32-bit size fields would wrap; the length is refused before any file exists.
 TEST_F(WaveWriterTest, DataTooLongForTheHeaderIsRefused) {
   struct Case {
