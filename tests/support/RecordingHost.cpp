@@ -15,6 +15,11 @@ bool RecordingHost::recorded(const std::string& call) const {
   return std::find(calls_.begin(), calls_.end(), call) != calls_.end();
 }
 
+void RecordingHost::save(std::function<void(bool saved)> completion) {
+  calls_.push_back("save");
+  pendingSave_ = std::move(completion);
+}
+
 void RecordingHost::finishSave(bool saved) {
   auto completion = std::move(pendingSave_);
   pendingSave_ = nullptr;

@@ -46,6 +46,8 @@ class RecordingHost : public analysis::DocumentHost {
   void setCursorTimerInterval(int ms) override;
   void truncateUndoFile() override;
 
+  void save(std::function<void(bool saved)> completion) override;
+
   std::vector<std::string>& calls() { return calls_; }
   bool recorded(const std::string& call) const;
   // The completion of the last save() asked; the test decides when and how it ends.

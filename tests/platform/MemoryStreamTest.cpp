@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/MemoryStream.h"
+
+using platform::MemoryStream;
+
+TEST(MemoryStream, ReadsZerosOutsideTheData) {
+  MemoryStream stream;
+  const uint8_t data[4] = {1, 2, 3, 4};
+  stream.writeAt(0, data, 4);
+  struct Case {
+    int64_t offset, n, got;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {0, 4, 4, {1, 2, 3, 4}},
+      {-2, 4, 2, {0, 0, 1, 2}},
+      {3, 3, 1, {4, 0, 0}},
+      {10, 2, 0, {0, 0}},
+      {-5, 10, 4, {0, 0, 0, 0, 0, 1, 2, 3, 4, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out(size_t(c.n), 0xEE);
+    EXPECT_EQ(stream.readAt(c.offset, out.data(), c.n), c.got) << c.offset;
+    EXPECT_EQ(out, c.bytes) << c.offset;
+  }
+}
+
+TEST(MemoryStream, WritePastTheEndGrows) {
+  MemoryStream stream;
+  const uint8_t b = 9;
+  stream.writeAt(5, &b, 1);
+  ASSERT_EQ(stream.size(), 6);
+  EXPECT_EQ(stream.data()[4], 0);
+  EXPECT_EQ(stream.data()[5], 9);
+  stream.setSize(2);
+  EXPECT_EQ(stream.size(), 2);
+  stream.clear();
+  EXPECT_EQ(stream.size(), 0);
+}
