@@ -10,11 +10,13 @@
 #include "analysis/WaveSmoother.h"
 #include "platform/MemoryStream.h"
 #include "support/PcmBytes.h"
+#include "support/WaveFixtures.h"
 #include "SmootherScenarios.h"
 
 using analysis::TWaveSmoother;
+using fixtures::Order;
+using fixtures::pcm16;
 using testing_support::Bytes;
-using testing_support::pcmBytes;
 using testing_support::pcmSamples;
 using namespace smoother_scenarios;
 
@@ -78,14 +80,14 @@ TEST(WaveSmoother, ScenariosAtEveryBlockSize) {
   for (const Scenario& sc : allScenarios()) {
     for (const int block : kBlockSizes) {
       SCOPED_TRACE(std::string(sc.name) + ", block " + std::to_string(block));
-      EXPECT_EQ(pcmSamples(runPass(pcmBytes(sc.source), sc.setup, block)), sc.expected);
+      EXPECT_EQ(pcmSamples(runPass(pcm16(sc.source, Order::Little), sc.setup, block)), sc.expected);
     }
   }
 }
 
 TEST(WaveSmoother, OutputLengthBeforeAndAfterPrepare) {
   const Scenario sc = twoChannels();
-  RecordingSource stream(pcmBytes(sc.source));
+  RecordingSource stream(pcm16(sc.source, Order::Little));
   TWaveSmoother s;
   configure(s, stream, sc.setup);
   // Before Prepare, of Length as set: 80 − 16 + 24.
@@ -99,7 +101,7 @@ TEST(WaveSmoother, OutputLengthBeforeAndAfterPrepare) {
 // before the range is never read.
 TEST(WaveSmoother, FadeBeforeTheRangeIsSilent) {
   const Samples source = concat(Samples(1000, 32767), Samples(500, 1000));
-  RecordingSource stream(pcmBytes(source));
+  RecordingSource stream(pcm16(source, Order::Little));
   TWaveSmoother s;
   configure(s, stream, {2000, 1000, 1, 1, 60});
   const Samples out = pcmSamples(drain(s, 2048));
@@ -123,7 +125,7 @@ TEST(WaveSmoother, TwoChannelFadeBeforeTheRangeIsSilent) {
   // channels run back from frame 192 over 207 frames.
   const Samples loud = interleave(Samples(100, 32767), Samples(100, -32768));
   const Samples range = interleave(Samples(250, 1000), Samples(250, -1000));
-  RecordingSource stream(pcmBytes(concat(loud, range)));
+  RecordingSource stream(pcm16(concat(loud, range), Order::Little));
   TWaveSmoother s;
   configure(s, stream, {400, 500, 2, 1, 60});
   const Samples out = pcmSamples(drain(s, 6));
@@ -149,13 +151,13 @@ TEST(WaveSmoother, ByteOrders) {
       PassSetup setup = sc.setup;
       setup.sourceBigEndian = sourceBE;
       setup.bigEndian = outBE;
-      const Bytes out = runPass(pcmBytes(sc.source, sourceBE), setup);
-      EXPECT_EQ(out, pcmBytes(sc.expected, outBE));
+      const Bytes out = runPass(pcm16(sc.source, sourceBE ? Order::Big : Order::Little), setup);
+      EXPECT_EQ(out, pcm16(sc.expected, outBE ? Order::Big : Order::Little));
     }
   }
   PassSetup big = sc.setup;
   big.bigEndian = true;
-  const Bytes out = runPass(pcmBytes(sc.source), big);
+  const Bytes out = runPass(pcm16(sc.source, Order::Little), big);
   EXPECT_EQ(out[34], 0x04);  // 1167, the second sample of the fade
   EXPECT_EQ(out[35], 0x8F);
 }
@@ -164,7 +166,7 @@ TEST(WaveSmoother, ByteOrders) {
 TEST(WaveSmoother, SmoothingOffCopiesTheRange) {
   Samples source;
   for (int i = 0; i < 600; ++i) source.push_back(int16_t(i * 7919 % 65536 - 32768));
-  const Bytes bytes = pcmBytes(source);
+  const Bytes bytes = pcm16(source, Order::Little);
   struct Case {
     PassSetup setup;
     Samples expected;
@@ -204,7 +206,7 @@ TEST(WaveSmoother, PeakIsTheFirstLargestMagnitude) {
   for (const Case& c : cases) {
     Samples source = ramp(1, 40, 1);
     std::copy(c.window.begin(), c.window.end(), source.begin() + 32);
-    const Samples out = pcmSamples(runPass(pcmBytes(source), {0, 80, 1, 1, 10}));
+    const Samples out = pcmSamples(runPass(pcm16(source, Order::Little), {0, 80, 1, 1, 10}));
     ASSERT_EQ(out.size(), 44u);
     EXPECT_EQ(Samples(out.begin(), out.begin() + c.plain),
               Samples(source.begin(), source.begin() + c.plain));
@@ -220,7 +222,7 @@ TEST(WaveSmoother, LongTailIsSearchedToItsEnd) {
   // T 230000: the tail starts at sample 385000 and the search covers 57500 samples.
   source[385000 + 57499] = 30000;
   source[385000 + 57500] = 32000;
-  const Samples out = pcmSamples(runPass(pcmBytes(source), {0, 1000000, 1, 1, 10}));
+  const Samples out = pcmSamples(runPass(pcm16(source, Order::Little), {0, 1000000, 1, 1, 10}));
   // p = 2 × 57499 rounded down to 4 = 114996; B = (770000 + 114996) / 2; N = (330000 − 114996) / 2.
   const int B = 442498;
   const int N = 107502;
@@ -233,15 +235,15 @@ TEST(WaveSmoother, LongTailIsSearchedToItsEnd) {
 TEST(WaveSmoother, RangePastTheSourceEndReadsZeros) {
   // s(j) = j + 1 for 20 samples of a 40-sample range; at 10 % the tail is silent.
   const Samples source = ramp(1, 20, 1);
-  EXPECT_EQ(pcmSamples(runPass(pcmBytes(source), {0, 80, 1, 1, 0})),
+  EXPECT_EQ(pcmSamples(runPass(pcm16(source, Order::Little), {0, 80, 1, 1, 0})),
             concat(source, Samples(20, 0)));
-  EXPECT_EQ(pcmSamples(runPass(pcmBytes(source), {0, 80, 1, 1, 10})),
+  EXPECT_EQ(pcmSamples(runPass(pcm16(source, Order::Little), {0, 80, 1, 1, 10})),
             concat(source, Samples(24, 0)));
 }
 
 TEST(WaveSmoother, AfterTheEndGivesZerosAndReadsNothing) {
   const Scenario sc = monoRamp();
-  RecordingSource stream(pcmBytes(sc.source));
+  RecordingSource stream(pcm16(sc.source, Order::Little));
   TWaveSmoother s;
   configure(s, stream, sc.setup);
   drain(s, 16);
@@ -256,8 +258,8 @@ TEST(WaveSmoother, AfterTheEndGivesZerosAndReadsNothing) {
 TEST(WaveSmoother, AltStreamIsReadWhenChosen) {
   const Samples main = ramp(0, 20, 1);
   const Samples alt = ramp(500, 20, -3);
-  RecordingSource mainStream(pcmBytes(main));
-  RecordingSource altStream(pcmBytes(alt));
+  RecordingSource mainStream(pcm16(main, Order::Little));
+  RecordingSource altStream(pcm16(alt, Order::Little));
   TWaveSmoother s;
   configure(s, mainStream, {0, 40, 1, 1, 0});
   s.AltStream = &altStream;

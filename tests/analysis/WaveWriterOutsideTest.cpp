@@ -1,5 +1,6 @@
-// Every file of a table of writes, read back by outside readers: soxi, sox and Python's
-// wave and aifc modules must all see the format and the samples we meant.
+// Every file of a table of writes, read back by outside readers (soxi, sox and Python's
+// wave and aifc modules) and by our own reader: all must see the format and the samples
+// we meant.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,17 @@
 
 #include "SmootherScenarios.h"
 #include "analysis/Document.h"
+#include "analysis/WavParser.h"
 #include "analysis/WaveWriter.h"
 #include "support/OutsideTools.h"
 #include "support/PcmBytes.h"
+#include "support/WaveFixtures.h"
 
 using analysis::WaveFormat;
 using smoother_scenarios::Samples;
+using fixtures::Order;
+using fixtures::pcm16;
 using testing_support::Bytes;
-using testing_support::pcmBytes;
 
 namespace {
 
@@ -41,11 +45,6 @@ struct Written {
   int64_t dataBytes = 0;
   Bytes plain;  // the bytes the file must begin with, little-endian
 };
-
-Bytes swapPairs(Bytes b) {
-  for (size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
-  return b;
-}
 
 bool startsWith(const Bytes& all, const Bytes& prefix) {
   return all.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), all.begin());
@@ -99,7 +98,7 @@ void checkWithOutsideReaders(const std::vector<Written>& files) {
       EXPECT_EQ(p.sampwidth, 2);
       EXPECT_EQ(p.framerate, int(w.rate));
       EXPECT_EQ(p.nframes, w.dataBytes / (2 * w.channels));
-      const Bytes frames = w.aiff ? swapPairs(testing_support::toBytes(p.frames))
+      const Bytes frames = w.aiff ? fixtures::swapped16(testing_support::toBytes(p.frames))
                                   : testing_support::toBytes(p.frames);
       EXPECT_EQ(int64_t(frames.size()), w.dataBytes);
       EXPECT_TRUE(startsWith(frames, w.plain));
@@ -112,15 +111,43 @@ void checkWithOutsideReaders(const std::vector<Written>& files) {
     GTEST_SKIP() << soxMissing << " " << python.skipReason;
 }
 
+// Our own reader loads each file back sample-exact; with no whole frame it refuses it.
+void checkWithReader(const std::vector<Written>& files) {
+  for (const Written& w : files) {
+    SCOPED_TRACE(w.label);
+    const int checked = analysis::CheckWaveFile(w.path);
+    if (w.dataBytes == 0) {
+      EXPECT_EQ(checked, 2);
+      continue;
+    }
+    ASSERT_EQ(checked, 0);
+    doc::CurrentFile = w.path;
+    ASSERT_NO_THROW(analysis::ReadSampleFile());
+    const Bytes file = fixtures::readWholeFile(w.path);
+    const Bytes audio(file.begin() + (w.aiff ? 54 : 44), file.end());
+    const Bytes loaded(doc::SampleStream.data(), doc::SampleStream.data() + doc::SampleSize);
+    EXPECT_EQ(loaded, w.aiff ? fixtures::swapped16(audio) : audio);
+    EXPECT_TRUE(startsWith(loaded, w.plain));
+    EXPECT_EQ(doc::SampleRate, w.rate);
+    EXPECT_EQ(doc::SampleChannels, w.channels);
+  }
+}
+
 class WaveWriterOutsideTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  void TearDown() override { doc::SampleStream.clear(); }
+  void TearDown() override {
+    doc::SampleStream.clear();
+    doc::SampleSize = 0;
+    doc::SampleRate = 44100;
+    doc::SampleChannels = 1;
+    doc::CurrentFile.clear();
+  }
   std::string path(const std::string& name) const {
     return (dir_.path() + "/" + QString::fromStdString(name)).toStdString();
   }
   static void setSample(const Samples& samples) {
-    const Bytes bytes = pcmBytes(samples);
+    const Bytes bytes = pcm16(samples, Order::Little);
     doc::SampleStream.clear();
     doc::SampleStream.writeAt(0, bytes.data(), int64_t(bytes.size()));
     doc::SampleSize = int64_t(bytes.size());
@@ -171,7 +198,7 @@ TEST_F(WaveWriterOutsideTest, TableOfWrites) {
           Samples plain;
           for (int64_t n = 0; n < plainBytes / 2; ++n)
             plain.push_back(source[size_t(pick.start / 2 + n * pick.every)]);
-          w.plain = pcmBytes(plain);
+          w.plain = pcm16(plain, Order::Little);
 
           const WaveFormat format{w.rate, 16, pick.sourceChannels};
           ASSERT_TRUE(analysis::WriteWaveFile(w.path, pick.start, length, pick.mode, format,
@@ -183,6 +210,7 @@ TEST_F(WaveWriterOutsideTest, TableOfWrites) {
     }
   }
   checkWithOutsideReaders(files);
+  checkWithReader(files);
 }
 
 // The hand-worked smoother scenarios, through the writer and back out of outside readers.
@@ -197,7 +225,7 @@ TEST_F(WaveWriterOutsideTest, SmoothedScenarios) {
       w.aiff = aiff;
       w.rate = 22050;
       w.channels = s.outChannels;
-      w.plain = pcmBytes(sc.expected);
+      w.plain = pcm16(sc.expected, Order::Little);
       w.dataBytes = int64_t(w.plain.size());
       w.label = std::string(sc.name) + (aiff ? " aiff" : " wav");
       // Every scenario gets its own file: the outside readers run once at the end.
@@ -211,4 +239,5 @@ TEST_F(WaveWriterOutsideTest, SmoothedScenarios) {
     }
   }
   checkWithOutsideReaders(files);
+  checkWithReader(files);
 }

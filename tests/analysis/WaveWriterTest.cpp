@@ -23,13 +23,15 @@
 #include "analysis/WaveSmoother.h"
 #include "analysis/WaveWriter.h"
 #include "support/PcmBytes.h"
+#include "support/WaveFixtures.h"
 
 namespace fs = std::filesystem;
 using analysis::WaveFormat;
+using fixtures::Order;
+using fixtures::pcm16;
+using fixtures::readWholeFile;
 using testing_support::Bytes;
-using testing_support::pcmBytes;
 using testing_support::pcmSamples;
-using testing_support::readFileBytes;
 using Samples = std::vector<int16_t>;
 
 namespace {
@@ -88,7 +90,7 @@ class WaveWriterTest : public ::testing::Test {
   fs::path folder() const { return fs::path(dir_.path().toStdString()); }
 
   void setSample(const Samples& samples, uint16_t channels, uint32_t rate = 44100) {
-    const Bytes bytes = pcmBytes(samples);
+    const Bytes bytes = pcm16(samples, Order::Little);
     doc::SampleStream.clear();
     doc::SampleStream.writeAt(0, bytes.data(), int64_t(bytes.size()));
     doc::SampleSize = int64_t(bytes.size());
@@ -118,16 +120,16 @@ TEST_F(WaveWriterTest, MonoHeadersAndData) {
   setSample(samples, 1);
   analysis::WriteWaveFile(path("m.wav"), 0, 1000, 1);
   EXPECT_FALSE(doc::WriteFailed);
-  EXPECT_EQ(readFileBytes(path("m.wav")), join(kMonoWavHeader, pcmBytes(samples)));
+  EXPECT_EQ(readWholeFile(path("m.wav")), join(kMonoWavHeader, pcm16(samples, Order::Little)));
   analysis::WriteWaveFile(path("m.aif"), 0, 1000, 1);
   EXPECT_FALSE(doc::WriteFailed);
-  EXPECT_EQ(readFileBytes(path("m.aif")), join(kMonoAiffHeader, pcmBytes(samples, true)));
+  EXPECT_EQ(readWholeFile(path("m.aif")), join(kMonoAiffHeader, pcm16(samples, Order::Big)));
 }
 
 TEST_F(WaveWriterTest, StereoHeaderFields) {
   setSample(rampSamples(2000, 0, 3), 2);
   analysis::WriteWaveFile(path("s.wav"), 0, 4000, 3);
-  const Bytes wav = readFileBytes(path("s.wav"));
+  const Bytes wav = readWholeFile(path("s.wav"));
   ASSERT_EQ(wav.size(), 4044u);
   EXPECT_EQ(slice(wav, 4, 4), (Bytes{0xC4, 0x0F, 0x00, 0x00}));
   EXPECT_EQ(slice(wav, 22, 2), (Bytes{0x02, 0x00}));
@@ -137,7 +139,7 @@ TEST_F(WaveWriterTest, StereoHeaderFields) {
 
   doc::SampleRate = 48000;
   analysis::WriteWaveFile(path("s.aif"), 0, 4000, 3);
-  const Bytes aif = readFileBytes(path("s.aif"));
+  const Bytes aif = readWholeFile(path("s.aif"));
   ASSERT_EQ(aif.size(), 4054u);
   EXPECT_EQ(slice(aif, 4, 4), (Bytes{0x00, 0x00, 0x0F, 0xCE}));
   EXPECT_EQ(slice(aif, 20, 2), (Bytes{0x00, 0x02}));
@@ -154,14 +156,14 @@ TEST_F(WaveWriterTest, OneChannelOfStereo) {
   }
   setSample(frames, 2);
   analysis::WriteWaveFile(path("r.wav"), 2, 2000, 1);
-  const Bytes wav = readFileBytes(path("r.wav"));
+  const Bytes wav = readWholeFile(path("r.wav"));
   ASSERT_EQ(wav.size(), 2044u);
   EXPECT_EQ(slice(wav, 22, 2), (Bytes{0x01, 0x00}));
   EXPECT_EQ(slice(wav, 40, 4), (Bytes{0xD0, 0x07, 0x00, 0x00}));
   EXPECT_EQ(pcmSamples(slice(wav, 44, 2000)), rampSamples(1000, 0, -1));
 
   analysis::WriteWaveFile(path("r.aif"), 2, 2000, 1);
-  EXPECT_EQ(slice(readFileBytes(path("r.aif")), 54, 6),
+  EXPECT_EQ(slice(readWholeFile(path("r.aif")), 54, 6),
             (Bytes{0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFE}));
 }
 
@@ -190,7 +192,7 @@ TEST_F(WaveWriterTest, HeaderAndAudioShareTheLevel) {
   setSample(samples, 1);
   doc::SmoothPercent = 10;
   analysis::WriteWaveFile(path("on.wav"), 0, 1000, 1);
-  const Bytes on = readFileBytes(path("on.wav"));
+  const Bytes on = readWholeFile(path("on.wav"));
   EXPECT_EQ(on.size(), 1144u);
   EXPECT_EQ(slice(on, 4, 4), (Bytes{0x70, 0x04, 0x00, 0x00}));
   EXPECT_EQ(slice(on, 40, 4), (Bytes{0x4C, 0x04, 0x00, 0x00}));
@@ -198,7 +200,7 @@ TEST_F(WaveWriterTest, HeaderAndAudioShareTheLevel) {
   doc::SmoothEndPoints = false;
   EXPECT_EQ(analysis::SmoothedLength(1000), 1000);
   analysis::WriteWaveFile(path("off.wav"), 0, 1000, 1);
-  EXPECT_EQ(readFileBytes(path("off.wav")), join(kMonoWavHeader, pcmBytes(samples)));
+  EXPECT_EQ(readWholeFile(path("off.wav")), join(kMonoWavHeader, pcm16(samples, Order::Little)));
 }
 
 TEST_F(WaveWriterTest, NamesChooseTheKind) {
@@ -214,7 +216,7 @@ TEST_F(WaveWriterTest, NamesChooseTheKind) {
   for (const Case& c : cases) {
     analysis::WriteWaveFile(path(c.name), 0, 40, 1);
     EXPECT_FALSE(doc::WriteFailed) << c.name;
-    const Bytes file = readFileBytes(path(c.name));
+    const Bytes file = readWholeFile(path(c.name));
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), c.magic) << c.name;
   }
   EXPECT_TRUE(analysis::isAiffName("/t/beats.aif/x.aif"));
@@ -233,7 +235,7 @@ TEST_F(WaveWriterTest, FailedWriteLeavesTheOldFile) {
   setSample(samples, 1);
   analysis::WriteWaveFile(keep, 0, 1000, 1);
   ASSERT_FALSE(doc::WriteFailed);
-  const Bytes before = readFileBytes(keep);
+  const Bytes before = readWholeFile(keep);
   ASSERT_EQ(before.size(), 1044u);
 
   struct Case {
@@ -258,7 +260,7 @@ TEST_F(WaveWriterTest, FailedWriteLeavesTheOldFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 10) << "WriteFailed was not set, limit " << c.limit;
-    EXPECT_EQ(readFileBytes(keep), before);
+    EXPECT_EQ(readWholeFile(keep), before);
     EXPECT_EQ(listing(box), std::set<std::string>{"keep.wav"});
   }
 }
@@ -299,9 +301,9 @@ TEST_F(WaveWriterTest, PartFramesAreCut) {
   for (const Case& c : cases) {
     doc::SmoothPercent = c.level;
     analysis::WriteWaveFile(path("part.wav"), 0, c.length, c.mode);
-    const Bytes file = readFileBytes(path("part.wav"));
+    const Bytes file = readWholeFile(path("part.wav"));
     ASSERT_EQ(int64_t(file.size()), 44 + c.dataBytes) << c.length;
-    EXPECT_EQ(slice(file, 40, 4), slice(pcmBytes({int16_t(c.dataBytes), 0}), 0, 4));
+    EXPECT_EQ(slice(file, 40, 4), slice(pcm16({int16_t(c.dataBytes), 0}, Order::Little), 0, 4));
   }
 }
 
@@ -335,7 +337,7 @@ TEST_F(WaveWriterTest, FailedAudioWriteThenGoodWrite) {
 
   analysis::WriteWaveFile(path("good.aif"), 0, 8000, 1);
   EXPECT_FALSE(doc::WriteFailed);
-  EXPECT_EQ(readFileBytes(path("good.aif")).size(), 8054u);
+  EXPECT_EQ(readWholeFile(path("good.aif")).size(), 8054u);
 }
 
 // A bank writer puts several segments through one flag: a good segment after a failed
@@ -347,7 +349,7 @@ TEST_F(WaveWriterTest, SmoothedDataKeepsAnEarlierFailure) {
   VectorSink sink;
   analysis::WriteSmoothedData(0, sink, 0, 1, 1, false, 200);
   EXPECT_TRUE(doc::WriteFailed);
-  EXPECT_EQ(sink.bytes, pcmBytes(samples));
+  EXPECT_EQ(sink.bytes, pcm16(samples, Order::Little));
   EXPECT_EQ(sink.busySeen, std::set<bool>{true});
   EXPECT_FALSE(analysis::WaveSmoother.Busy);
 }

@@ -1,22 +1,16 @@
 #pragma once
-// The outside readers that check our WAV and AIFF files: soxi, sox and Debian's python3
-// with its wave and aifc modules. Each runs as a program with an argument list, never
-// through a shell. A reader that cannot run gives a reason, for a skip.
+// The outside readers that check our WAV and AIFF files in bulk: soxi, sox and Debian's
+// python3 with its wave and aifc modules (tests/support/wavinfo.py). A reader that
+// cannot run gives a reason, for a skip.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace testing_support {
+#include "support/Tools.h"
 
-struct ToolRun {
-  bool started = false;
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-ToolRun runTool(const std::string& program, const std::vector<std::string>& args);
+namespace testing_support {
 
 struct Command {
   std::string program;
