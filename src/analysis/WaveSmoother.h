@@ -43,7 +43,9 @@ class TWaveSmoother {
   std::vector<uint8_t> OutputBuffer;
 
   // Starts a pass from scratch: takes a snapshot of the fields above, finds the
-  // loop-end point when smoothing is on and rewinds to StartOffset.
+  // loop-end point when smoothing is on and rewinds to StartOffset. OutBlockSize
+  // becomes BlockSize, or the whole output when that is shorter. Two output channels
+  // read frames only with SourceStride 1; with 2 the pass reads one channel.
   void Prepare();
   // Fills OutputBuffer with the next OutBlockSize bytes of the pass.
   void NextBlock();
