@@ -12,6 +12,12 @@ jobs=$(nproc)
 configure_release "$here"
 cmake --build "$here/build" -j "$jobs"
 
+# Bench smoke: every program of bench/ runs once from the Release tree with a minimal
+# time, so none can rot; no figure is checked.
+for bench_src in "$here"/bench/*.cpp; do
+  "$here/build/bin/$(basename "$bench_src" .cpp)" --benchmark_min_time=0.01
+done
+
 # The test tree, under the address and undefined-behaviour sanitizers.
 cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBL_SANITIZE=ON >/dev/null
