@@ -1,0 +1,7 @@
+#include "playback/PreviewFormat.h"
+
+namespace playback {
+
+bool readPreviewFormat(const std::string&, PreviewFormat&) { return false; }
+
+}  // namespace playback
