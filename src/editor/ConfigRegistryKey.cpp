@@ -1,0 +1,31 @@
+#include "editor/ConfigRegistryKey.h"
+
+#include "editor/ConfigValues.h"
+
+namespace editor {
+
+std::optional<std::string> ConfigRegistryKey::readString(const std::string& name) const {
+  std::optional<platform::RegistryData> data = key_.readValue(name);
+  if (!data) return std::nullopt;
+  std::string text = std::move(data->bytes);
+  const size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  return text;
+}
+
+bool ConfigRegistryKey::writeString(const std::string& name, const std::string& text) {
+  return key_.writeString(name, text);
+}
+
+bool ConfigRegistryKey::valueExists(const std::string& name) const {
+  return key_.valueExists(name);
+}
+
+std::unique_ptr<ConfigKey> openConfigKey(const platform::Registry& registry) {
+  std::optional<platform::RegistryKey> key =
+      registry.open(platform::RegistryRoot::LocalMachine, kConfigKeyPath, true);
+  if (!key) return nullptr;
+  return std::make_unique<ConfigRegistryKey>(*std::move(key));
+}
+
+}  // namespace editor

@@ -1,0 +1,29 @@
+#pragma once
+// The Config key on the program's settings store.
+
+#include <memory>
+
+#include "editor/ConfigKey.h"
+#include "platform/Registry.h"
+
+namespace editor {
+
+class ConfigRegistryKey final : public ConfigKey {
+ public:
+  explicit ConfigRegistryKey(platform::RegistryKey key) : key_(std::move(key)) {}
+
+  // The stored type is ignored: a binary value is read as the text of its bytes. Like
+  // a zero-terminated text, it ends at its first zero byte.
+  std::optional<std::string> readString(const std::string& name) const override;
+  bool writeString(const std::string& name, const std::string& text) override;
+  bool valueExists(const std::string& name) const override;
+
+ private:
+  platform::RegistryKey key_;
+};
+
+// The Config key below HKEY_LOCAL_MACHINE, created when missing; nullptr when the store
+// cannot be opened for writing.
+std::unique_ptr<ConfigKey> openConfigKey(const platform::Registry& registry);
+
+}  // namespace editor

@@ -1,0 +1,7 @@
+#include "editor/Settings.h"
+
+namespace editor {
+
+Settings settings;
+
+}  // namespace editor

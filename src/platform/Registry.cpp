@@ -1,0 +1,236 @@
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/AtomicFile.h"
+#include "platform/RegistryFormat.h"
+
+namespace platform {
+namespace {
+
+std::mutex& storeLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool isValidUtf8(std::string_view s) {
+  const QByteArray bytes(s.data(), qsizetype(s.size()));
+  return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+bool allValidUtf8(const RegistryPath& path) {
+  return std::all_of(path.begin(), path.end(), [](const std::string& s) { return isValidUtf8(s); });
+}
+
+std::optional<std::string> readWholeFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buffer, size_t(n));
+  }
+}
+
+// A missing file, or a folder that does not exist, is an empty store; a file that is
+// there but cannot be read is an error, so that no write replaces what it holds.
+std::optional<RegistryHive> loadHive(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return RegistryHive{};
+    return std::nullopt;
+  }
+  std::optional<std::string> text = readWholeFile(fd);
+  ::close(fd);
+  if (!text) return std::nullopt;
+  return parseRegistryText(*text);
+}
+
+// Loads, lets change() alter the hive and writes it back; false when any step fails.
+template <class Change>
+bool changeHive(const std::filesystem::path& file, Change change) {
+  const std::lock_guard guard(storeLock());
+  std::optional<RegistryHive> hive = loadHive(file);
+  if (!hive || !change(*hive)) return false;
+  return replaceFileDurably(file, formatRegistryText(*hive));
+}
+
+template <class Read>
+auto readHive(const std::filesystem::path& file, Read read) {
+  const std::lock_guard guard(storeLock());
+  const std::optional<RegistryHive> hive = loadHive(file);
+  return read(hive ? *hive : RegistryHive{});
+}
+
+std::optional<RegistryData> findData(const std::filesystem::path& file, const RegistryPath& path,
+                                     std::string_view name) {
+  return readHive(file, [&](const RegistryHive& hive) -> std::optional<RegistryData> {
+    const RegistrySection* section = hive.find(path);
+    const RegistryValue* value = section ? findRegistryValue(*section, name) : nullptr;
+    if (!value) return std::nullopt;
+    return RegistryData{value->type, value->data};
+  });
+}
+
+RegistryPath joinPaths(RegistryPath base, const RegistryPath& relative) {
+  base.insert(base.end(), relative.begin(), relative.end());
+  return base;
+}
+
+}  // namespace
+
+// --- Registry ----------------------------------------------------------------------
+
+Registry::Registry() : folder_(defaultFolder()) {}
+
+Registry::Registry(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path Registry::defaultFolder() {
+  const char* own = std::getenv("BRACKENLOOP_CONFIG_DIR");
+  if (own && *own) return own;
+  // The XDG rules ignore a relative XDG_CONFIG_HOME.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "Brackenloop";
+  const std::filesystem::path home(QFile::encodeName(QDir::homePath()).toStdString());
+  return home / ".config" / "Brackenloop";
+}
+
+std::filesystem::path Registry::fileOf(Root root) const {
+  return folder_ / (root == Root::LocalMachine ? "HKLM.ini" : "HKCU.ini");
+}
+
+std::optional<RegistryKey> Registry::open(Root root, std::string_view path, bool create) const {
+  return RegistryKey::openAt(fileOf(root), splitRegistryPath(path), create);
+}
+
+bool Registry::keyExists(Root root, std::string_view path) const {
+  const RegistryPath parts = splitRegistryPath(path);
+  return readHive(fileOf(root), [&](const RegistryHive& hive) { return hive.keyExists(parts); });
+}
+
+bool Registry::deleteKey(Root root, std::string_view path) const {
+  const RegistryPath parts = splitRegistryPath(path);
+  return changeHive(fileOf(root), [&](RegistryHive& hive) { return hive.removeKey(parts); });
+}
+
+// --- RegistryKey -------------------------------------------------------------------
+
+std::optional<RegistryKey> RegistryKey::openAt(const std::filesystem::path& file,
+                                               const RegistryPath& path, bool create) {
+  if (!allValidUtf8(path)) return std::nullopt;
+  if (create) {
+    const bool written = changeHive(file, [&](RegistryHive& hive) {
+      if (!hive.keyExists(path)) hive.ensure(path);
+      return true;
+    });
+    if (!written) return std::nullopt;
+  } else {
+    const bool exists =
+        readHive(file, [&](const RegistryHive& hive) { return hive.keyExists(path); });
+    if (!exists) return std::nullopt;
+  }
+  return RegistryKey(file, path);
+}
+
+std::string RegistryKey::pathText() const {
+  std::string text;
+  for (const std::string& part : path_) {
+    if (!text.empty()) text += '\\';
+    text += part;
+  }
+  return text;
+}
+
+std::optional<RegistryData> RegistryKey::readValue(std::string_view name) const {
+  return findData(file_, path_, name);
+}
+
+std::optional<std::string> RegistryKey::readString(std::string_view name) const {
+  std::optional<RegistryData> data = readValue(name);
+  if (!data || data->type != RegistryType::Text) return std::nullopt;
+  return std::move(data->bytes);
+}
+
+std::optional<std::vector<uint8_t>> RegistryKey::readBinary(std::string_view name) const {
+  const std::optional<RegistryData> data = readValue(name);
+  if (!data || data->type != RegistryType::Binary) return std::nullopt;
+  return std::vector<uint8_t>(data->bytes.begin(), data->bytes.end());
+}
+
+RegistryType RegistryKey::valueType(std::string_view name) const {
+  const std::optional<RegistryData> data = readValue(name);
+  return data ? data->type : RegistryType::None;
+}
+
+std::optional<int64_t> RegistryKey::valueSize(std::string_view name) const {
+  const std::optional<RegistryData> data = readValue(name);
+  if (!data) return std::nullopt;
+  const int64_t terminator = data->type == RegistryType::Text ? 1 : 0;
+  return int64_t(data->bytes.size()) + terminator;
+}
+
+bool RegistryKey::write(std::string_view name, RegistryType type, std::string_view data) const {
+  if (!isValidUtf8(name) || (type == RegistryType::Text && !isValidUtf8(data))) return false;
+  return changeHive(file_, [&](RegistryHive& hive) {
+    // A key deleted through another handle stays deleted.
+    if (!hive.keyExists(path_)) return false;
+    setRegistryValue(hive.ensure(path_), RegistryValue{std::string(name), type, std::string(data)});
+    return true;
+  });
+}
+
+bool RegistryKey::writeString(std::string_view name, std::string_view text) const {
+  return write(name, RegistryType::Text, text);
+}
+
+bool RegistryKey::writeBinary(std::string_view name, const std::vector<uint8_t>& bytes) const {
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return write(name, RegistryType::Binary, data);
+}
+
+bool RegistryKey::deleteValue(std::string_view name) const {
+  return changeHive(file_, [&](RegistryHive& hive) {
+    RegistrySection* section = hive.find(path_);
+    return section && removeRegistryValue(*section, name);
+  });
+}
+
+std::vector<std::string> RegistryKey::valueNames() const {
+  return readHive(file_, [&](const RegistryHive& hive) {
+    std::vector<std::string> names;
+    if (const RegistrySection* section = hive.find(path_))
+      for (const RegistryValue& value : section->values) names.push_back(value.name);
+    return names;
+  });
+}
+
+std::vector<std::string> RegistryKey::subKeyNames() const {
+  return readHive(file_, [&](const RegistryHive& hive) { return hive.subKeyNames(path_); });
+}
+
+std::optional<RegistryKey> RegistryKey::openSubKey(std::string_view relative, bool create) const {
+  return openAt(file_, joinPaths(path_, splitRegistryPath(relative)), create);
+}
+
+bool RegistryKey::deleteKey(std::string_view relative) const {
+  const RegistryPath parts = joinPaths(path_, splitRegistryPath(relative));
+  if (parts.size() == path_.size()) return false;
+  return changeHive(file_, [&](RegistryHive& hive) { return hive.removeKey(parts); });
+}
+
+}  // namespace platform

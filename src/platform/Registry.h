@@ -1,0 +1,105 @@
+#pragma once
+// The settings store in place of the Windows registry: one text file per root
+// (HKLM.ini, HKCU.ini) in the configuration folder, a section per key, typed values,
+// names matched without regard to case, everything enumerated in creation order.
+// Every change rewrites the file through a temporary file and a rename, so an open for
+// writing really proves the store can be written. Failures come back as return values.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/RegistryHive.h"
+
+namespace platform {
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// A value as stored: text (UTF-8) or raw bytes.
+struct RegistryData {
+  RegistryType type = RegistryType::None;
+  std::string bytes;
+};
+
+class RegistryKey;
+
+class Registry {
+ public:
+  using Root = RegistryRoot;
+
+  // The store in defaultFolder(), as the environment names it now.
+  Registry();
+  explicit Registry(std::filesystem::path folder);
+
+  // $BRACKENLOOP_CONFIG_DIR, else $XDG_CONFIG_HOME/Brackenloop, else
+  // ~/.config/Brackenloop.
+  static std::filesystem::path defaultFolder();
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path fileOf(Root root) const;
+
+  // path is backslash-separated ("SOFTWARE\Maker\Program"); "" is the root itself.
+  // With create, a missing key is made and the file is written even when nothing
+  // changed: nullopt then also means the store cannot be written. Without create,
+  // nullopt means the key does not exist (or the file cannot be read).
+  std::optional<RegistryKey> open(Root root, std::string_view path, bool create) const;
+  bool keyExists(Root root, std::string_view path) const;
+  // Removes the key with everything below it.
+  bool deleteKey(Root root, std::string_view path) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// A handle on one key. It holds no file open: every call reads or rewrites the file,
+// so handles and Registry objects in one process always agree. One process-wide lock
+// serialises the calls.
+class RegistryKey {
+ public:
+  const std::filesystem::path& file() const { return file_; }
+  const RegistryPath& path() const { return path_; }
+  // The path as open() would take it.
+  std::string pathText() const;
+
+  // Nullopt when the value is missing or of the other type.
+  std::optional<std::string> readString(std::string_view name) const;
+  std::optional<std::vector<uint8_t>> readBinary(std::string_view name) const;
+  // Whatever is stored, with its type.
+  std::optional<RegistryData> readValue(std::string_view name) const;
+
+  // False when the store cannot be written, the key was deleted meanwhile, or the
+  // name or text is not valid UTF-8.
+  bool writeString(std::string_view name, std::string_view text) const;
+  bool writeBinary(std::string_view name, const std::vector<uint8_t>& bytes) const;
+  bool deleteValue(std::string_view name) const;
+
+  bool valueExists(std::string_view name) const { return valueType(name) != RegistryType::None; }
+  RegistryType valueType(std::string_view name) const;
+  // A text counts its UTF-8 bytes plus its terminating zero; a binary value its bytes.
+  std::optional<int64_t> valueSize(std::string_view name) const;
+
+  std::vector<std::string> valueNames() const;
+  std::vector<std::string> subKeyNames() const;
+  bool hasSubKeys() const { return !subKeyNames().empty(); }
+
+  // Keys below this one, by a relative path ("" is never deleted: it is this key).
+  std::optional<RegistryKey> openSubKey(std::string_view relative, bool create) const;
+  bool deleteKey(std::string_view relative) const;
+
+ private:
+  friend class Registry;
+  RegistryKey(std::filesystem::path file, RegistryPath path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+  static std::optional<RegistryKey> openAt(const std::filesystem::path& file,
+                                           const RegistryPath& path, bool create);
+
+  bool write(std::string_view name, RegistryType type, std::string_view data) const;
+
+  std::filesystem::path file_;
+  RegistryPath path_;
+};
+
+}  // namespace platform

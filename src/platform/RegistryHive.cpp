@@ -1,0 +1,113 @@
+#include "platform/RegistryHive.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// path lies at or below prefix.
+bool startsWithPath(const RegistryPath& path, const RegistryPath& prefix) {
+  if (path.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (!sameRegistryName(path[i], prefix[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool sameRegistryName(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  return QString::compare(QString::fromUtf8(a.data(), qsizetype(a.size())),
+                          QString::fromUtf8(b.data(), qsizetype(b.size())),
+                          Qt::CaseInsensitive) == 0;
+}
+
+bool sameRegistryPath(const RegistryPath& a, const RegistryPath& b) {
+  return a.size() == b.size() && startsWithPath(a, b);
+}
+
+RegistryPath splitRegistryPath(std::string_view path) {
+  RegistryPath parts;
+  while (!path.empty()) {
+    const size_t cut = std::min(path.find('\\'), path.size());
+    if (cut > 0) parts.emplace_back(path.substr(0, cut));
+    path.remove_prefix(std::min(cut + 1, path.size()));
+  }
+  return parts;
+}
+
+const RegistryValue* findRegistryValue(const RegistrySection& section, std::string_view name) {
+  for (const RegistryValue& value : section.values)
+    if (sameRegistryName(value.name, name)) return &value;
+  return nullptr;
+}
+
+void setRegistryValue(RegistrySection& section, RegistryValue value) {
+  for (RegistryValue& existing : section.values) {
+    if (!sameRegistryName(existing.name, value.name)) continue;
+    existing.type = value.type;
+    existing.data = std::move(value.data);
+    return;
+  }
+  section.values.push_back(std::move(value));
+}
+
+bool removeRegistryValue(RegistrySection& section, std::string_view name) {
+  const auto found = std::find_if(section.values.begin(), section.values.end(),
+                                  [&](const RegistryValue& v) { return sameRegistryName(v.name, name); });
+  if (found == section.values.end()) return false;
+  section.values.erase(found);
+  return true;
+}
+
+bool RegistryHive::keyExists(const RegistryPath& path) const {
+  if (path.empty()) return true;
+  return std::any_of(sections_.begin(), sections_.end(),
+                     [&](const RegistrySection& s) { return startsWithPath(s.path, path); });
+}
+
+const RegistrySection* RegistryHive::find(const RegistryPath& path) const {
+  for (const RegistrySection& section : sections_)
+    if (sameRegistryPath(section.path, path)) return &section;
+  return nullptr;
+}
+
+RegistrySection* RegistryHive::find(const RegistryPath& path) {
+  return const_cast<RegistrySection*>(std::as_const(*this).find(path));
+}
+
+RegistrySection& RegistryHive::ensure(const RegistryPath& path) {
+  if (RegistrySection* existing = find(path)) return *existing;
+  sections_.push_back(RegistrySection{path, {}});
+  return sections_.back();
+}
+
+std::vector<std::string> RegistryHive::subKeyNames(const RegistryPath& path) const {
+  std::vector<std::string> names;
+  for (const RegistrySection& section : sections_) {
+    if (section.path.size() <= path.size() || !startsWithPath(section.path, path)) continue;
+    const std::string& name = section.path[path.size()];
+    const bool known = std::any_of(names.begin(), names.end(),
+                                   [&](const std::string& n) { return sameRegistryName(n, name); });
+    if (!known) names.push_back(name);
+  }
+  return names;
+}
+
+bool RegistryHive::removeKey(const RegistryPath& path) {
+  if (path.empty() || !keyExists(path)) return false;
+  const auto below = [&](const RegistrySection& s) { return startsWithPath(s.path, path); };
+  const auto first = std::find_if(sections_.begin(), sections_.end(), below);
+  const auto place = first - sections_.begin();
+  sections_.erase(std::remove_if(first, sections_.end(), below), sections_.end());
+  // A parent that existed only through this key keeps existing, with a section of its
+  // own where the first removed one stood, so the order of its own parent is unchanged.
+  const RegistryPath parent(path.begin(), path.end() - 1);
+  if (!keyExists(parent)) sections_.insert(sections_.begin() + place, RegistrySection{parent, {}});
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Registry.h"
+
+namespace fs = std::filesystem;
+using platform::Registry;
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryType;
+
+namespace {
+
+constexpr RegistryRoot kHKLM = RegistryRoot::LocalMachine;
+constexpr std::string_view kConfig = "SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config";
+
+fs::path freshFolder() {
+  std::string pattern = std::string(std::getenv("BRACKENLOOP_CONFIG_DIR")) + "/reg-XXXXXX";
+  if (!mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& file, std::string_view text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// Built by appending: g++ 12 warns falsely on "v" + std::to_string(i) when optimising.
+std::string numbered(std::string_view prefix, size_t i) {
+  std::string name(prefix);
+  name += std::to_string(i);
+  return name;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  return names;
+}
+
+class RegistryTest : public testing::Test {
+ protected:
+  // Each test gets its own store, read back through a second Registry object so that
+  // nothing can come from memory.
+  const fs::path folder = freshFolder();
+  const Registry writer{folder};
+  const Registry reader{folder};
+
+  RegistryKey create(std::string_view path, RegistryRoot root = kHKLM) const {
+    std::optional<RegistryKey> key = writer.open(root, path, true);
+    EXPECT_TRUE(key) << path;
+    return key.value();  // a missing key fails the test by exception
+  }
+  RegistryKey reopen(std::string_view path, RegistryRoot root = kHKLM) const {
+    std::optional<RegistryKey> key = reader.open(root, path, false);
+    EXPECT_TRUE(key) << path;
+    return key.value();  // a missing key fails the test by exception
+  }
+};
+
+// Sizes counted by hand in UTF-8 bytes, plus the terminating zero.
+TEST_F(RegistryTest, AwkwardTextsRoundTrip) {
+  const struct {
+    std::string text;
+    int64_t size;
+  } cases[] = {
+      {"", 1},
+      {"plain text", 11},
+      {"a=b", 4},
+      {"[Section]", 10},
+      {"two\r\nlines", 11},
+      {"\n", 2},
+      {"\r", 2},
+      {"ends in a break\n", 17},
+      {" leading", 9},
+      {"trailing ", 10},
+      {"\ttab", 5},
+      {"tab\t", 5},
+      {"  ", 3},
+      {"hex:00ff", 9},
+      {"txt:abc", 8},
+      {"HEX:12", 7},
+      {"c:\\windows\\desktop", 19},
+      {"c:\\new\\r\r\n\\", 12},
+      {"\\n is not a break", 18},
+      {";not a comment", 15},
+      {"#nor this", 10},
+      {"100% = %41", 11},
+      {"Gr\xC3\xBC\xC3\x9F" "e", 8},                        // "Grüße"
+      {"\xE6\x97\xA5\xE6\x9C\xAC \xE2\x9C\x93", 11},        // "日本 ✓"
+  };
+  const RegistryKey key = create(kConfig);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    ASSERT_TRUE(key.writeString(numbered("v", i), cases[i].text)) << i;
+
+  const RegistryKey back = reopen(kConfig);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = numbered("v", i);
+    EXPECT_EQ(back.readString(name), cases[i].text) << i;
+    EXPECT_EQ(back.valueType(name), RegistryType::Text) << i;
+    EXPECT_EQ(back.valueSize(name), cases[i].size) << i;
+  }
+}
+
+TEST_F(RegistryTest, AwkwardNamesRoundTrip) {
+  const std::vector<std::string> names = {
+      "a=b", "[x]", "x]", ";semi", "#hash", "100%", "%41", " lead", "trail ", " ",
+      "tab\there", "line\nbreak", "del\x7F", "", "back\\slash", "txt:x", "My Kit: 808 (v2)",
+      "\xC3\x84rger",  // "Ärger"
+  };
+  const RegistryKey key = create("Presets");
+  for (size_t i = 0; i < names.size(); ++i)
+    ASSERT_TRUE(key.writeString(names[i], std::to_string(i))) << i;
+
+  const RegistryKey back = reopen("Presets");
+  EXPECT_EQ(back.valueNames(), names);
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(back.readString(names[i]), std::to_string(i)) << i;
+}
+
+TEST_F(RegistryTest, AwkwardKeyNamesRoundTrip) {
+  const std::vector<std::string> names = {"Preset=1", "[x]", " spaced ", "100%", ";k",
+                                          "\xC3\x9Cn\xC3\xAF"};  // "Ünï"
+  for (const std::string& name : names) create("Samplers\\" + name).writeString("v", name);
+
+  EXPECT_EQ(reopen("Samplers").subKeyNames(), names);
+  for (const std::string& name : names)
+    EXPECT_EQ(reopen("Samplers\\" + name).readString("v"), name);
+}
+
+TEST_F(RegistryTest, BinaryValuesRoundTripAndKeepTheirType) {
+  const std::vector<std::vector<uint8_t>> cases = {
+      {},
+      {0x00},
+      {0xFF, 0x00, 0x0A, 0x0D, 0x3D},
+      // A sampler profile: offset -1024 as FFFFFC00, little-endian, at byte 12.
+      {1, 2, 0, 3, 1, 10, 0, 1, 1, 5, 0, 0, 0x00, 0xFC, 0xFF, 0xFF},
+  };
+  const RegistryKey key = create("Samplers");
+  for (size_t i = 0; i < cases.size(); ++i)
+    ASSERT_TRUE(key.writeBinary(numbered("b", i), cases[i]));
+  key.writeString("text", "0102");
+
+  const RegistryKey back = reopen("Samplers");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = numbered("b", i);
+    EXPECT_EQ(back.readBinary(name), cases[i]) << i;
+    EXPECT_EQ(back.valueType(name), RegistryType::Binary);
+    EXPECT_EQ(back.valueSize(name), int64_t(cases[i].size()));
+    EXPECT_EQ(back.readString(name), std::nullopt);
+  }
+  EXPECT_EQ(back.readBinary("text"), std::nullopt);
+  const std::optional<platform::RegistryData> raw = back.readValue("b2");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->type, RegistryType::Binary);
+  EXPECT_EQ(raw->bytes, std::string("\xFF\x00\x0A\x0D\x3D", 5));
+}
+
+TEST_F(RegistryTest, MissingValues) {
+  const RegistryKey key = create(kConfig);
+  EXPECT_EQ(key.readString("Nope"), std::nullopt);
+  EXPECT_EQ(key.readBinary("Nope"), std::nullopt);
+  EXPECT_EQ(key.valueType("Nope"), RegistryType::None);
+  EXPECT_EQ(key.valueSize("Nope"), std::nullopt);
+  EXPECT_FALSE(key.valueExists("Nope"));
+  EXPECT_FALSE(key.deleteValue("Nope"));
+}
+
+TEST_F(RegistryTest, PathsAndNamesMatchWithoutCase) {
+  create("Software\\Maker\\Config").writeString("OpenDir", "/home");
+  create("Software\\\xC3\x84pfel").writeString("x", "1");  // "Äpfel"
+
+  const RegistryKey key = reopen("SOFTWARE\\maker\\CONFIG");
+  EXPECT_EQ(key.readString("opendir"), "/home");
+  EXPECT_TRUE(key.valueExists("OPENDIR"));
+  EXPECT_TRUE(reader.open(kHKLM, "software\\\xC3\xA4PFEL", false));  // "äPFEL"
+
+  // An overwrite under another spelling keeps the first spelling and its place.
+  ASSERT_TRUE(key.writeString("OPENDIR", "/tmp"));
+  EXPECT_EQ(reopen("Software\\Maker\\Config").valueNames(), std::vector<std::string>{"OpenDir"});
+  EXPECT_EQ(key.readString("OpenDir"), "/tmp");
+
+  // Keys that differ only in case are one key.
+  create("SOFTWARE\\MAKER\\config");
+  EXPECT_EQ(reopen("Software").subKeyNames(), (std::vector<std::string>{"Maker", "\xC3\x84pfel"}));
+  EXPECT_EQ(reopen("Software\\Maker").subKeyNames(), std::vector<std::string>{"Config"});
+}
+
+TEST_F(RegistryTest, EnumerationKeepsCreationOrder) {
+  const RegistryKey key = create(kConfig);
+  for (const char* name : {"Zeta", "alpha", "Mid"}) key.writeString(name, "1");
+  key.writeString("ALPHA", "2");
+  key.writeBinary("zeta", {7});
+  EXPECT_EQ(reopen(kConfig).valueNames(), (std::vector<std::string>{"Zeta", "alpha", "Mid"}));
+  EXPECT_EQ(reopen(kConfig).readBinary("Zeta"), std::vector<uint8_t>{7});
+
+  // A value deleted and written again comes last.
+  key.deleteValue("alpha");
+  key.writeString("Alpha", "3");
+  EXPECT_EQ(reopen(kConfig).valueNames(), (std::vector<std::string>{"Zeta", "Mid", "Alpha"}));
+
+  for (const char* name : {"Top\\Z", "Top\\A\\deep", "Top\\M", "Top\\a\\other"}) create(name);
+  EXPECT_EQ(reopen("Top").subKeyNames(), (std::vector<std::string>{"Z", "A", "M"}));
+}
+
+// The literal file, written by hand from the line rules.
+TEST_F(RegistryTest, FileHoldsTheFixedLineFormat) {
+  const RegistryKey config = create(kConfig);
+  config.writeString("OpenDir", "c:\\windows\\desktop");
+  config.writeString("Max", "false");
+  config.writeString("File1", "");
+  config.writeString("note", "two\r\nlines");
+  config.writeString("pad", " x");
+  config.writeString("dir", "C:\\Temp\r\n");
+  config.writeString("a=b", "hex:1");
+  config.writeString("odd", "txt:");
+  const RegistryKey samplers = create("SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\Samplers");
+  samplers.writeBinary("My [Kit] 100%", {0x01, 0x02, 0xFF, 0xA0});
+  create("SOFTWARE\\Presets\\ Odd;Key#").writeString("x", "1");
+
+  EXPECT_EQ(readFile(folder / "HKLM.ini"),
+            "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config]\n"
+            "OpenDir=c:\\windows\\desktop\n"
+            "Max=false\n"
+            "File1=\n"
+            "note=txt:two\\r\\nlines\n"
+            "pad=txt: x\n"
+            "dir=txt:C:\\\\Temp\\r\\n\n"
+            "a%3Db=txt:hex:1\n"
+            "odd=txt:txt:\n"
+            "\n"
+            "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\Samplers]\n"
+            "My %5BKit%5D 100%25=hex:0102ffa0\n"
+            "\n"
+            "[SOFTWARE\\Presets\\%20Odd%3BKey%23]\n"
+            "x=1\n");
+  EXPECT_FALSE(fs::exists(folder / "HKCU.ini"));
+}
+
+TEST_F(RegistryTest, RootsAreSeparateFiles) {
+  create("Layout\\Panel3", RegistryRoot::CurrentUser).writeString("Row", "1");
+  EXPECT_FALSE(reader.open(kHKLM, "Layout", false));
+  EXPECT_EQ(reopen("Layout\\Panel3", RegistryRoot::CurrentUser).readString("Row"), "1");
+  EXPECT_EQ(readFile(folder / "HKCU.ini"), "[Layout\\Panel3]\nRow=1\n");
+}
+
+TEST_F(RegistryTest, HandEditedFileWithJunk) {
+  constexpr char kText[] =
+            "\xEF\xBB\xBF" "garbage before any section\n"
+            "orphan=1\n"
+            "[Config]\r\n"
+            "good=1\r\n"
+            "no equals sign here\n"
+            "; comment=ignored\n"
+            "  # also=ignored\n"
+            "bad=hex:0g\n"
+            "odd=hex:123\n"
+            "  spaced  =   padded value  \n"
+            "esc=txt:a\\qb\\\n"
+            "\x01\xFF\xFE junk \x00 bytes\n"
+            "[broken\n"
+            "lost=1\n"
+            "[CONFIG]\n"
+            "Good=2\n"
+            "later=yes\n"
+            "  [  Sub  \\\\ Key  ]  \n"
+            "x=%zz\n"
+            "50%off=1\n"
+            "[A%42]\n"
+            "[]\n"
+            "rootvalue=r";
+  writeFile(folder / "HKLM.ini", std::string_view(kText, sizeof kText - 1));
+  const RegistryKey config = reopen("config");
+  EXPECT_EQ(config.valueNames(), (std::vector<std::string>{"good", "spaced", "esc", "later"}));
+  EXPECT_EQ(config.readString("good"), "2");
+  EXPECT_EQ(config.readString("spaced"), "padded value");
+  EXPECT_EQ(config.readString("esc"), "a\\qb\\");
+  EXPECT_EQ(reopen("sub\\key").readString("x"), "%zz");
+  EXPECT_EQ(reopen("sub\\key").readString("50%off"), "1");
+  EXPECT_TRUE(reader.keyExists(kHKLM, "AB"));
+  EXPECT_FALSE(reader.keyExists(kHKLM, "broken"));
+  EXPECT_EQ(reopen("").readString("rootvalue"), "r");
+  EXPECT_EQ(reopen("").subKeyNames(), (std::vector<std::string>{"Config", "Sub", "AB"}));
+
+  // Writing rewrites the file in its own form and keeps every value it understood.
+  ASSERT_TRUE(config.writeString("new", "n"));
+  EXPECT_EQ(reopen("Config").valueNames(),
+            (std::vector<std::string>{"good", "spaced", "esc", "later", "new"}));
+  EXPECT_EQ(reopen("Sub\\Key").readString("50%off"), "1");
+}
+
+TEST_F(RegistryTest, OpenWithoutCreate) {
+  EXPECT_FALSE(reader.open(kHKLM, kConfig, false));
+  EXPECT_FALSE(fs::exists(folder / "HKLM.ini"));
+  create(kConfig);
+  // Opening for writing writes the file even when the key is there.
+  fs::remove(folder / "HKLM.ini");
+  create(kConfig);
+  EXPECT_TRUE(fs::exists(folder / "HKLM.ini"));
+  // The keys above a created key exist; the ones beside it do not.
+  EXPECT_TRUE(reader.open(kHKLM, "SOFTWARE\\Orrenvale Software", false));
+  EXPECT_FALSE(reader.open(kHKLM, "SOFTWARE\\Other", false));
+  EXPECT_TRUE(reader.open(kHKLM, "\\SOFTWARE\\\\Orrenvale Software\\", false));
+}
+
+TEST_F(RegistryTest, MissingFolderIsAnEmptyStore) {
+  const Registry missing(folder / "not" / "there");
+  EXPECT_FALSE(missing.open(kHKLM, kConfig, false));
+  EXPECT_FALSE(missing.keyExists(kHKLM, kConfig));
+  EXPECT_FALSE(missing.deleteKey(kHKLM, kConfig));
+  EXPECT_FALSE(fs::exists(folder / "not"));
+  // Writing makes the folder.
+  ASSERT_TRUE(missing.open(kHKLM, kConfig, true));
+  EXPECT_TRUE(fs::exists(folder / "not" / "there" / "HKLM.ini"));
+}
+
+TEST_F(RegistryTest, DeletingKeys) {
+  create("Lonely\\Child");
+  create("Top\\Gone\\Deep").writeString("v", "1");
+  create("Top\\Kept").writeString("v", "2");
+  const RegistryKey top = reopen("Top");
+
+  EXPECT_TRUE(writer.deleteKey(kHKLM, "TOP\\gone"));
+  EXPECT_FALSE(reader.keyExists(kHKLM, "Top\\Gone\\Deep"));
+  EXPECT_FALSE(reader.keyExists(kHKLM, "Top\\Gone"));
+  EXPECT_EQ(top.subKeyNames(), std::vector<std::string>{"Kept"});
+  EXPECT_EQ(reopen("Top\\Kept").readString("v"), "2");
+  EXPECT_EQ(top.openSubKey("KEPT", false).value().readString("v"), "2");
+  EXPECT_FALSE(top.openSubKey("Gone", false));
+  EXPECT_EQ(top.openSubKey("New\\Leaf", true).value().pathText(), "Top\\New\\Leaf");
+  EXPECT_EQ(top.subKeyNames(), (std::vector<std::string>{"Kept", "New"}));
+  EXPECT_TRUE(top.deleteKey("New"));
+
+  // A parent that existed only through its child survives the child.
+  EXPECT_TRUE(reopen("Lonely").deleteKey("Child"));
+  EXPECT_TRUE(reader.keyExists(kHKLM, "Lonely"));
+  EXPECT_TRUE(reopen("Lonely").subKeyNames().empty());
+  EXPECT_EQ(reopen("").subKeyNames(), (std::vector<std::string>{"Lonely", "Top"}));
+
+  EXPECT_FALSE(writer.deleteKey(kHKLM, "Top\\Gone"));
+  EXPECT_FALSE(writer.deleteKey(kHKLM, ""));
+  EXPECT_FALSE(top.deleteKey(""));
+}
+
+TEST_F(RegistryTest, HandleOfADeletedKeyWritesNothing) {
+  const RegistryKey key = create("Samplers");
+  key.writeString("a", "1");
+  ASSERT_TRUE(writer.deleteKey(kHKLM, "Samplers"));
+  EXPECT_FALSE(key.writeString("a", "2"));
+  EXPECT_EQ(key.readString("a"), std::nullopt);
+  EXPECT_TRUE(key.valueNames().empty());
+  EXPECT_FALSE(reader.keyExists(kHKLM, "Samplers"));
+}
+
+TEST_F(RegistryTest, InvalidUtf8IsRefused) {
+  const RegistryKey key = create("Config");
+  EXPECT_FALSE(key.writeString("name", "bad \xFF byte"));
+  EXPECT_FALSE(key.writeString("bad \xC3", "text"));
+  EXPECT_FALSE(writer.open(kHKLM, "Config\\\xC0\xAF", true));
+  // Bytes are bytes in a binary value.
+  EXPECT_TRUE(key.writeBinary("bin", {0xFF, 0xC3}));
+  EXPECT_EQ(key.valueNames(), std::vector<std::string>{"bin"});
+}
+
+// CI runs as root, so an unwritable store is a folder below a regular file.
+TEST_F(RegistryTest, StoreBelowARegularFileFailsCleanly) {
+  writeFile(folder / "blocker", "a file, not a folder");
+  const Registry blocked(folder / "blocker" / "config");
+  EXPECT_FALSE(blocked.open(kHKLM, kConfig, true));
+  EXPECT_FALSE(blocked.open(RegistryRoot::CurrentUser, "", true));
+  EXPECT_FALSE(blocked.open(kHKLM, kConfig, false));
+  EXPECT_FALSE(blocked.deleteKey(kHKLM, kConfig));
+  EXPECT_EQ(readFile(folder / "blocker"), "a file, not a folder");
+}
+
+// A file that is there but cannot be read must not be replaced by a write.
+TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
+  const RegistryKey key = create(kConfig);
+  ASSERT_TRUE(key.writeString("a", "1"));
+  fs::remove(folder / "HKLM.ini");
+  fs::create_directory(folder / "HKLM.ini");
+  writeFile(folder / "HKLM.ini" / "inside", "x");
+
+  EXPECT_FALSE(key.writeString("a", "2"));
+  EXPECT_FALSE(key.writeBinary("b", {1}));
+  EXPECT_FALSE(key.deleteValue("a"));
+  EXPECT_FALSE(writer.open(kHKLM, kConfig, true));
+  EXPECT_EQ(key.readString("a"), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(folder / "HKLM.ini"));
+  // No temporary file stays behind.
+  EXPECT_EQ(entries(folder), std::vector<std::string>{"HKLM.ini"});
+}
+
+TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
+  const RegistryKey key = create(kConfig);
+  for (int i = 0; i < 5; ++i) key.writeString(numbered("v", i), "x");
+  key.deleteValue("v0");
+  EXPECT_EQ(entries(folder), std::vector<std::string>{"HKLM.ini"});
+
+  // The mode a user gave the file survives a write.
+  fs::permissions(folder / "HKLM.ini", fs::perms(0640));
+  key.writeString("v1", "y");
+  EXPECT_EQ(fs::status(folder / "HKLM.ini").permissions(), fs::perms(0640));
+
+  // A settings file linked from elsewhere stays a link; its target gets the change.
+  fs::create_directory(folder / "dotfiles");
+  fs::rename(folder / "HKLM.ini", folder / "dotfiles" / "HKLM.ini");
+  fs::create_symlink("dotfiles/HKLM.ini", folder / "HKLM.ini");
+  ASSERT_TRUE(key.writeString("v2", "linked"));
+  EXPECT_TRUE(fs::is_symlink(folder / "HKLM.ini"));
+  EXPECT_NE(readFile(folder / "dotfiles" / "HKLM.ini").find("v2=linked\n"), std::string::npos);
+  EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"HKLM.ini"});
+}
+
+// Two writers at once must not lose each other's values (read, change, write back).
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+  const RegistryKey key = create("Config");
+  const auto writeMany = [&](const std::string& prefix) {
+    for (int i = 0; i < 20; ++i) key.writeString(numbered(prefix, i), "x");
+  };
+  std::thread other(writeMany, "t");
+  writeMany("m");
+  other.join();
+  EXPECT_EQ(reopen("Config").valueNames().size(), 40u);
+}
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(RegistryFolder, ChosenFromTheEnvironment) {
+  {
+    const EnvVar own("BRACKENLOOP_CONFIG_DIR", "/tmp/own");
+    const EnvVar xdg("XDG_CONFIG_HOME", "/tmp/xdg");
+    EXPECT_EQ(Registry::defaultFolder(), fs::path("/tmp/own"));
+    EXPECT_EQ(Registry().fileOf(kHKLM), fs::path("/tmp/own/HKLM.ini"));
+    EXPECT_EQ(Registry().fileOf(RegistryRoot::CurrentUser), fs::path("/tmp/own/HKCU.ini"));
+  }
+  const EnvVar own("BRACKENLOOP_CONFIG_DIR", "");
+  const EnvVar home("HOME", "/tmp/home");
+  {
+    const EnvVar xdg("XDG_CONFIG_HOME", "/tmp/xdg");
+    EXPECT_EQ(Registry::defaultFolder(), fs::path("/tmp/xdg/Brackenloop"));
+  }
+  for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/path"}) {
+    const EnvVar unset("XDG_CONFIG_HOME", xdg);
+    EXPECT_EQ(Registry::defaultFolder(), fs::path("/tmp/home/.config/Brackenloop"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "support/Tools.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace testing_support {
+
+std::optional<std::string> findTool(const std::string& name) {
+  const QString path = QStandardPaths::findExecutable(QString::fromStdString(name));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+std::optional<std::string> findSystemPython() {
+  const QFileInfo debian("/usr/bin/python3");
+  if (debian.isExecutable()) return debian.filePath().toStdString();
+  return findTool("python3");
+}
+
+ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments) {
+  QStringList list;
+  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+  QProcess process;
+  process.start(QString::fromStdString(program), list);
+  ToolRun run;
+  run.started = process.waitForStarted();
+  if (!run.started) return run;
+  process.closeWriteChannel();
+  process.waitForFinished(-1);  // the test's own time limit ends a hang
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+}  // namespace testing_support
