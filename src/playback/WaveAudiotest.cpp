@@ -242,7 +242,9 @@ int twabeAudio::beginPlay(int64_t start, int64_t length) {
   int n = bufferCount();
   NextHeader = uint8_t(n);
   OldestHeader = 1;
-  ChunkBytes = int64_t(Channels) * Rate * 2 * bufferSeconds();
+  // Never 0, whatever the owner set: the mode choice divides by it.
+  ChunkBytes = int64_t(std::max<uint8_t>(Channels, 1)) * std::max<uint32_t>(Rate, 1) * 2 *
+               bufferSeconds();
   RangeOffset = 0;
   ReadPos = start;
   RangeStart = start;
@@ -297,6 +299,7 @@ int32_t twabeAudio::PlayRange(int64_t Start, int64_t Length, bool Loop) {
 int16_t twabeAudio::PlayFile(const std::string& FileName) {
   PreviewFormat format;
   if (!readPreviewFormat(FileName, format)) return 1;
+  if (format.channels < 1 || format.channels > 2 || format.rate == 0) return 1;
   if (Playing) Stop();
   std::unique_ptr<PreviewFile> file = PreviewFile::open(FileName);
   if (!file) return 1;
