@@ -449,6 +449,10 @@ struct Param {
   size_t index;
 };
 
+void PrintTo(const Param& p, std::ostream* os) {
+  *os << (p.rtAudio ? "RtAudio " : "virtual ") << cases()[p.index].name;
+}
+
 class WaveOutContract : public testing::TestWithParam<Param> {};
 
 TEST_P(WaveOutContract, Holds) {

@@ -28,6 +28,10 @@ struct GaplessCase {
   bool latePumps;
 };
 
+void PrintTo(const GaplessCase& c, std::ostream* os) {
+  *os << c.loop.name << ", " << c.buffers << " buffers" << (c.latePumps ? ", late pumps" : "");
+}
+
 class GaplessLoop : public PlayerTest, public testing::WithParamInterface<GaplessCase> {};
 
 TEST_P(GaplessLoop, PlaysTheRangeRepeated) {

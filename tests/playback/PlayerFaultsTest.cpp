@@ -140,6 +140,10 @@ struct Clamp {
   uint32_t chunk;
 };
 
+void PrintTo(const Clamp& c, std::ostream* os) {
+  *os << "BufferCount " << c.bufferCount << ", BufferSeconds " << c.bufferSeconds;
+}
+
 class PlayerSettings : public PlayerTest, public testing::WithParamInterface<Clamp> {};
 
 TEST_P(PlayerSettings, AreClampedIntoTheRing) {
@@ -158,7 +162,11 @@ TEST_P(PlayerSettings, AreClampedIntoTheRing) {
 INSTANTIATE_TEST_SUITE_P(Clamps, PlayerSettings,
                          testing::Values(Clamp{0, 4, 2, 352800}, Clamp{1, 4, 2, 352800},
                                          Clamp{20, 4, 8, 352800}, Clamp{6, 0, 6, 88200},
-                                         Clamp{6, 50, 6, 882000}));
+                                         Clamp{6, 50, 6, 882000}),
+                         [](const testing::TestParamInfo<Clamp>& info) {
+                           return "Count" + std::to_string(info.param.bufferCount) + "Seconds" +
+                                  std::to_string(info.param.bufferSeconds);
+                         });
 
 TEST_F(PlayerFaults, OneBufferOneShotKeepsItsSingleBuffer) {
   player.BufferCount = 1;
