@@ -1,7 +1,8 @@
 // What the loop player relies on from a wave-out device, as one table of cases run on
-// every backend. The virtual device always runs; RtAudio runs only on the test sound
-// server that ./test.sh starts, and there the cases check order, counts and byte
-// totals, never times.
+// every backend. The virtual device always runs, on the tests' manual clock and on the
+// real-time clock of BRACKENLOOP_AUDIO=virtual; RtAudio runs only on the test sound
+// server that ./test.sh starts. Where the clock is not the test's, the cases check
+// order, counts and byte totals, never times.
 
 #include <gtest/gtest.h>
 
@@ -83,21 +84,10 @@ class VirtualRig final : public Rig {
   }
 };
 
-class RtAudioRig final : public Rig {
+// Serves the event loop while a backend plays on its own threads.
+class ThreadedRig : public Rig {
  public:
   bool isVirtual() const override { return false; }
-  bool available() override {
-    static const bool usable = [] {
-      if (!std::getenv("PULSE_SERVER")) return false;
-      if (wo::rtAudioBackend().deviceCount() <= 0) return false;
-      Recorder r;
-      auto sink = std::shared_ptr<Recorder>(&r, [](Recorder*) {});
-      std::unique_ptr<wo::Device> d;
-      return wo::rtAudioBackend().open(-1, {1, 44100, 16}, sink, d) == wo::kNoError;
-    }();
-    return usable;
-  }
-  wo::Backend& backend() override { return wo::rtAudioBackend(); }
   bool runUntil(const std::function<bool()>& pred) override {
     for (int waited = 0; waited < 1000; ++waited) {
       platform::mainloop::runPending();
@@ -114,6 +104,29 @@ class RtAudioRig final : public Rig {
     }
     platform::mainloop::runPending();
   }
+};
+
+// The virtual device as BRACKENLOOP_AUDIO=virtual runs it: its clock follows real time.
+class RealTimeVirtualRig final : public ThreadedRig {
+ public:
+  bool available() override { return true; }
+  wo::Backend& backend() override { return Virtual::realTime(); }
+};
+
+class RtAudioRig final : public ThreadedRig {
+ public:
+  bool available() override {
+    static const bool usable = [] {
+      if (!std::getenv("PULSE_SERVER")) return false;
+      if (wo::rtAudioBackend().deviceCount() <= 0) return false;
+      Recorder r;
+      auto sink = std::shared_ptr<Recorder>(&r, [](Recorder*) {});
+      std::unique_ptr<wo::Device> d;
+      return wo::rtAudioBackend().open(-1, {1, 44100, 16}, sink, d) == wo::kNoError;
+    }();
+    return usable;
+  }
+  wo::Backend& backend() override { return wo::rtAudioBackend(); }
 };
 
 // Everything a case needs: the rig, a sink and an open device.
@@ -444,21 +457,26 @@ const std::vector<Case>& cases() {
   return table;
 }
 
+enum class Backend { Virtual, RealTimeVirtual, RtAudio };
+constexpr const char* kBackendNames[] = {"Virtual", "RealTimeVirtual", "RtAudio"};
+
 struct Param {
-  bool rtAudio;
+  Backend backend;
   size_t index;
 };
 
 void PrintTo(const Param& p, std::ostream* os) {
-  *os << (p.rtAudio ? "RtAudio " : "virtual ") << cases()[p.index].name;
+  *os << kBackendNames[int(p.backend)] << " " << cases()[p.index].name;
 }
 
 class WaveOutContract : public testing::TestWithParam<Param> {};
 
 TEST_P(WaveOutContract, Holds) {
   static VirtualRig virtualRig;
+  static RealTimeVirtualRig realTimeRig;
   static RtAudioRig rtRig;
-  Rig& rig = GetParam().rtAudio ? static_cast<Rig&>(rtRig) : virtualRig;
+  Rig* const rigs[] = {&virtualRig, &realTimeRig, &rtRig};
+  Rig& rig = *rigs[int(GetParam().backend)];
   if (!rig.available()) GTEST_SKIP() << "no audio output device";
   Bed bed(rig);
   cases()[GetParam().index].run(bed);
@@ -471,15 +489,15 @@ TEST_P(WaveOutContract, Holds) {
 
 std::vector<Param> params() {
   std::vector<Param> out;
-  for (bool rt : {false, true})
+  for (Backend b : {Backend::Virtual, Backend::RealTimeVirtual, Backend::RtAudio})
     for (size_t i = 0; i < cases().size(); ++i)
-      if (!rt || !cases()[i].virtualOnly) out.push_back({rt, i});
+      if (b == Backend::Virtual || !cases()[i].virtualOnly) out.push_back({b, i});
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WaveOutContract, testing::ValuesIn(params()),
                          [](const testing::TestParamInfo<Param>& info) {
-                           return std::string(info.param.rtAudio ? "RtAudio_" : "Virtual_") +
+                           return std::string(kBackendNames[int(info.param.backend)]) + "_" +
                                   cases()[info.param.index].name;
                          });
 
