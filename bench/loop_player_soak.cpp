@@ -146,13 +146,19 @@ int soakOnDevice() {
     return 1;
   }
   std::printf("device: %s\n", player.ProductName().c_str());
+  const auto begin = Clock::now();
   player.PlayRange(0, 88200, true);
-  const auto end = Clock::now() + std::chrono::minutes(10);
+  const auto end = begin + std::chrono::minutes(10);
   while (Clock::now() < end) {
     serveFor(std::chrono::seconds(3));
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the main thread stalls
   }
+  // A loop that stopped being refilled ends in silence, which is no gap: the played
+  // time shows it.
+  const double played = double(player.GetPosition()) / 88200;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
   player.Stop();
+  std::printf("played %.1f s of %.1f s\n", played, elapsed);
   std::printf("starved frames over 10 minutes: %llu\n",
               static_cast<unsigned long long>(player.WaveOut->starvedFrames()));
 
@@ -182,6 +188,8 @@ int soakOnDevice() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // This thread serves the notices; there is no event loop to wake.
+  platform::mainloop::install([] {});
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--device") == 0) return soakOnDevice();
   benchmark::Initialize(&argc, argv);
