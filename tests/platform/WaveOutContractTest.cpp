@@ -159,7 +159,7 @@ struct Case {
   std::function<void(Bed&)> run;
 };
 
-// 0.05 s of mono 44.1 kHz: well under a tenth of a second per header.
+// 0.05 s of mono 44.1 kHz; no header is longer than twice this.
 constexpr size_t kShort = 4410;
 
 const std::vector<Case>& cases() {
@@ -302,7 +302,7 @@ const std::vector<Case>& cases() {
       {"ResetReturnsEverythingAtOnce", false,
        [](Bed& bed) {
          ASSERT_EQ(bed.open(), wo::kNoError);
-         Block a(kShort * 20, 1), b(kShort * 20, 2), c(kShort * 20, 3);
+         Block a(2 * kShort, 1), b(2 * kShort, 2), c(2 * kShort, 3);
          for (Block* x : {&a, &b, &c}) ASSERT_EQ(bed.queue(*x), 0);
          if (bed.rig.isVirtual()) Virtual::manual().advance(100);
          EXPECT_EQ(bed.device->reset(), wo::kNoError);
@@ -317,15 +317,19 @@ const std::vector<Case>& cases() {
       {"CloseRefusedWhileQueuedNoticesStillDelivered", false,
        [](Bed& bed) {
          ASSERT_EQ(bed.open(), wo::kNoError);
-         Block a(kShort * 40);
-         ASSERT_EQ(bed.queue(a), 0);
+         std::deque<Block> blocks;
+         std::vector<const wo::Header*> queued;
+         for (int i = 0; i < 5; ++i) {
+           ASSERT_EQ(bed.queue(blocks.emplace_back(2 * kShort, i)), 0);
+           queued.push_back(&blocks.back().h);
+         }
          EXPECT_EQ(bed.device->close(), wo::kStillPlaying);
          ASSERT_EQ(bed.device->reset(), wo::kNoError);
          EXPECT_EQ(bed.device->close(), wo::kNoError);
          uint64_t p = 0;
          EXPECT_NE(bed.device->position(p), wo::kNoError);
          platform::mainloop::runPending();
-         EXPECT_EQ(bed.sink->done, (std::vector<const wo::Header*>{&a.h}));
+         EXPECT_EQ(bed.sink->done, queued);
        }},
       {"NoticesOfOneOpenBeforeTheNext", false,
        [](Bed& bed) {
@@ -338,7 +342,7 @@ const std::vector<Case>& cases() {
          };
          auto first = std::make_shared<Named>(order, "first");
          auto second = std::make_shared<Named>(order, "second");
-         Block a(kShort * 10), b(kShort * 10), c(kShort);
+         Block a(2 * kShort), b(2 * kShort), c(kShort);
          std::unique_ptr<wo::Device> d;
          ASSERT_EQ(bed.rig.backend().open(-1, {1, 44100, 16}, first, d), 0);
          for (Block* x : {&a, &b}) {
