@@ -137,6 +137,37 @@ TEST_F(PlayFile, RangePlayAfterAPreviewReadsTheSample) {
   EXPECT_EQ(waveoutputAt.size(), 2u);
 }
 
+TEST_F(PlayFile, ReloadLeavesAPreviewAlone) {
+  if (!haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string wav = fixtures::scratchPath("preview.wav");
+  const std::string raw = fixtures::scratchPath("preview.raw");
+  pythonWav(wav, raw, 1, 44100, 22050, 0);
+  ASSERT_EQ(player.PlayFile(wav), 0);
+  playOut(441);
+  player.Reload();  // would copy the open sample into the preview's blocks
+  playOut(44100);
+  EXPECT_EQ(audio.played(), fixtures::readWholeFile(raw));
+}
+
+TEST_F(PlayFile, RangePlayDuringAPreviewLeavesFileMode) {
+  if (!haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string wav = fixtures::scratchPath("preview.wav");
+  const std::string raw = fixtures::scratchPath("preview.raw");
+  pythonWav(wav, raw, 1, 44100, 44100, 0);
+  ASSERT_EQ(player.PlayFile(wav), 0);
+  playOut(441);
+  player.PlayRange(0, 8820, false);  // the preview's Stop closed the device
+  EXPECT_EQ(player.FileMode, 0);
+  EXPECT_EQ(player.FileStream, nullptr);
+  EXPECT_EQ(player.DeviceOpen, 0);
+  ASSERT_EQ(player.Open(), 0);
+  const size_t before = audio.played().size();
+  player.PlayRange(0, 8820, false);
+  playOut(44100);
+  EXPECT_EQ(std::vector<uint8_t>(audio.played().begin() + long(before), audio.played().end()),
+            sampleBytes(0, 8820));
+}
+
 TEST_F(PlayFile, StopEndsThePreviewAndClosesTheDevice) {
   if (!haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   const std::string wav = fixtures::scratchPath("long.wav");
