@@ -138,15 +138,16 @@ TEST_F(PlayFile, RangePlayAfterAPreviewReadsTheSample) {
 }
 
 TEST_F(PlayFile, ReloadLeavesAPreviewAlone) {
-  if (!haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
-  const std::string wav = fixtures::scratchPath("preview.wav");
-  const std::string raw = fixtures::scratchPath("preview.raw");
-  pythonWav(wav, raw, 1, 44100, 22050, 0);
-  ASSERT_EQ(player.PlayFile(wav), 0);
+  if (!haveTool("sox")) GTEST_SKIP() << "sox is not installed";
+  const std::string aif = fixtures::scratchPath("short.aif");
+  const std::string pcm = fixtures::scratchPath("short.raw");
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + aif + " synth 0.5 sine 440").c_str()), 0);
+  ASSERT_EQ(std::system(("sox " + aif + " -t raw -e signed-integer -b 16 -L " + pcm).c_str()), 0);
+  ASSERT_EQ(player.PlayFile(aif), 0);
   playOut(441);
-  player.Reload();  // would copy the open sample into the preview's blocks
+  player.Reload();  // a re-read would lose the byte swap of the AIFF's blocks
   playOut(44100);
-  EXPECT_EQ(audio.played(), fixtures::readWholeFile(raw));
+  EXPECT_EQ(audio.played(), fixtures::readWholeFile(pcm));
 }
 
 TEST_F(PlayFile, RangePlayDuringAPreviewLeavesFileMode) {
