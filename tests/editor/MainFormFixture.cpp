@@ -36,6 +36,14 @@ std::optional<platform::RegistryKey> configKey(bool create) {
 
 }  // namespace
 
+bool enabledAsSet(QAction* action) {
+  if (action->isVisible()) return action->isEnabled();
+  action->setVisible(true);
+  const bool enabled = action->isEnabled();
+  action->setVisible(false);
+  return enabled;
+}
+
 void MainFormFixture::SetUp() {
   outerConfig_ = std::getenv("BRACKENLOOP_CONFIG_DIR");
   outerTemp_ = std::getenv("TMPDIR");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QStringList>
 
 #include <filesystem>
@@ -15,6 +16,10 @@
 #include "editor/forms/MainForm.h"
 
 namespace editor_testing {
+
+// Qt reports every hidden action disabled; this is the state it was given, which it
+// takes when shown.
+bool enabledAsSet(QAction* action);
 
 class MainFormFixture : public testing::Test {
  protected:

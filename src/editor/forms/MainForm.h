@@ -70,6 +70,9 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
     saveCommand_ = std::move(command);
   }
 
+  // The toolbars' menu: File and Edit, in place of Qt's list of every toolbar.
+  QMenu* createPopupMenu() override;
+
   // ---- For the main block and the tests ----
   QAction* action(const std::string& name) const;
   QMenu* menu(const std::string& name) const;
@@ -232,7 +235,6 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  QMenu* createPopupMenu() override;
 
  private:
   // ---- Building (MainFormBuild.cpp) ----
