@@ -69,8 +69,9 @@ void MainFormFixture::TearDown() {
   doc::CurrentFile.clear();
 }
 
-std::unique_ptr<TMainForm> MainFormFixture::startWindow(const QStringList& commandLine) {
-  auto window = std::make_unique<TMainForm>();
+std::unique_ptr<TMainForm> MainFormFixture::startWindow(const QStringList& commandLine,
+                                                        std::unique_ptr<editor::Player> player) {
+  auto window = std::make_unique<TMainForm>(std::move(player));
   window->setCommandLine(commandLine);
   window->FormShow();
   window->show();

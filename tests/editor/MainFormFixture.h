@@ -27,7 +27,8 @@ class MainFormFixture : public testing::Test {
   void TearDown() override;
 
   // Built (FormCreate), then FormShow with the command line, then shown.
-  std::unique_ptr<TMainForm> startWindow(const QStringList& commandLine = {});
+  std::unique_ptr<TMainForm> startWindow(const QStringList& commandLine = {},
+                                         std::unique_ptr<editor::Player> player = nullptr);
 
   // The Config key's values below HKEY_LOCAL_MACHINE, as stored.
   void storeValue(const std::string& name, const std::string& text) const;
