@@ -208,6 +208,19 @@ TEST_F(MainFormLife, YesClosesOnlyWhenTheSaveHasEnded) {
   EXPECT_TRUE(undoFiles().empty());
 }
 
+TEST_F(MainFormLife, ASaveThatEndsAtOnceStillClosesTheWindow) {
+  auto window = startEdited();
+  window->setSaveCommand([](TMainForm& saving) {
+    saving.setWindowTitle("loop.wav - Brackenloop");
+    saving.SaveEnded(true);
+  });
+  dialogs().answer(BoxButton::Yes);
+  window->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000));
+  EXPECT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(count(*log, "Close"), 1);
+}
+
 TEST_F(MainFormLife, ASaveThatFailsOrStartsNothingKeepsTheWindowAndTheEdit) {
   for (const bool scripted : {true, false}) {
     SCOPED_TRACE(scripted ? "the save fails" : "no save started");

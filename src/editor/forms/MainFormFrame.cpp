@@ -96,6 +96,7 @@ bool TMainForm::event(QEvent* event) {
     StatusPanel(0)->setText(static_cast<QStatusTipEvent*>(event)->tip());
     return true;
   }
+  if (event->type() == QEvent::WindowDeactivate) FormDeactivate();
   return QMainWindow::event(event);
 }
 

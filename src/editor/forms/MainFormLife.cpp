@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include <exception>
@@ -320,7 +321,9 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
     save([this](bool saved) {
       if (!saved) return;
       saveBeforeCloseDone_ = true;
-      close();
+      // Queued: a save that ends at once ends inside this close, which Qt would not
+      // start again.
+      QTimer::singleShot(0, this, [this] { close(); });
     });
     return;
   }
