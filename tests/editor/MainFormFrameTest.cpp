@@ -410,9 +410,11 @@ class MainFormShortcuts : public MainFormFrame {
     MainFormFrame::TearDown();
   }
 
+  // To whatever has the keyboard, as a real key press goes.
   static void press(TMainForm& target, const QKeySequence& keys) {
     const QKeyCombination combination = keys[0];
-    QTest::keyClick(&target, combination.key(), combination.keyboardModifiers());
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &target, combination.key(), combination.keyboardModifiers());
   }
 
   std::unique_ptr<TMainForm> window;

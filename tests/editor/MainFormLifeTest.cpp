@@ -19,6 +19,7 @@
 #include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/ConfigValues.h"
+#include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainBlock.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
@@ -385,6 +386,32 @@ TEST_F(MainFormLife, AnUnreadableLayoutLeavesTheDesignedOne) {
   EXPECT_TRUE(window->toolbar("Panel2")->isVisible());
   EXPECT_EQ(window->toolBarArea(window->toolbar("Panel4")), Qt::BottomToolBarArea);
   EXPECT_TRUE(window->action("ViewETItem")->isChecked());
+}
+
+TEST_F(MainFormLife, TheOldRightButtonOpensTheWaveformMenuInPlaceOfFourTools) {
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old);
+    storeValue("OldRMB", old ? "true" : "false");
+    auto window = startWindow();
+    for (const char* tool : {"breverse", "bcopy", "bsseg", "bzoom"})
+      EXPECT_EQ(window->action(tool)->isVisible(), !old) << tool;
+    EXPECT_TRUE(window->action("SpeedButton1")->isVisible());
+    EXPECT_EQ(window->findChild<QWidget*>("Paintbox1")->contextMenuPolicy(),
+              old ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+    EXPECT_TRUE(window->close());
+  }
+}
+
+TEST(Splash, AClickAnywhereOnItHidesIt) {
+  TForm2 splash;
+  EXPECT_EQ(splash.windowTitle(), "About Brackenloop");
+  EXPECT_EQ(splash.size(), QSize(248, 268));
+  EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(0x18, 0x2E, 0x6E));
+  splash.show();
+  QTest::mouseClick(splash.findChild<QWidget*>("Label3"), Qt::LeftButton);
+  EXPECT_FALSE(splash.isVisible());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -175,7 +176,13 @@ void TMainForm::buildPlayControls() {
   auto* upDown1 = named(new QSpinBox(play), "UpDown1");
   edit2 = named(new QLabel("0", play), "edit2");
   auto* upDown2 = named(new QSpinBox(play), "UpDown2");
-  for (QSpinBox* upDown : {upDown1, upDown2}) upDown->setRange(0, 32767);
+  for (QSpinBox* upDown : {upDown1, upDown2}) {
+    upDown->setRange(0, 32767);
+    // Arrows only: a text field with the keyboard would take the editing shortcuts
+    // (Ctrl+C, Ctrl+V, Del) from the window.
+    upDown->setFocusPolicy(Qt::NoFocus);
+    if (auto* field = upDown->findChild<QLineEdit*>()) field->setFocusPolicy(Qt::NoFocus);
+  }
   Label3 = named(new QLabel("0.00 BPM", play), "Label3");
   for (QWidget* control : std::initializer_list<QWidget*>{Label2, TrackBar1, edit1, upDown1,
                                                           edit2, upDown2, Label3})

@@ -30,7 +30,7 @@ void TMainForm::save(std::function<void(bool saved)> completion) {
     if (completion) completion(false);
     return;
   }
-  pendingSave_ = std::move(completion);
+  pendingSave_ = completion ? std::move(completion) : [](bool) {};
   SaveitemClick();
 }
 
