@@ -311,6 +311,16 @@ TEST_F(MainFormLife, BadStoredValuesTakeTheirOwnDefaultsAndAreMendedAtClose) {
     EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
 }
 
+TEST_F(MainFormLife, StoredNumbersSurviveAStartAndClose) {
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {"THold", "-5"}, {"Gapp", "-1"}, {"PNo", "3"}, {"WaveID", "2"}};
+  for (const auto& [name, text] : kept) storeValue(name, text);
+  auto window = startWindow();
+  EXPECT_EQ(window->player().DeviceID, 2);
+  EXPECT_TRUE(window->close());
+  for (const auto& [name, text] : kept) EXPECT_EQ(storedValue(name).value_or(""), text) << name;
+}
+
 TEST_F(MainFormLife, ThePlayerGetsItsValuesClamped) {
   const struct {
     const char* buffers;

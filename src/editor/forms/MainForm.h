@@ -5,6 +5,7 @@
 // issue defines them in the forms folder of their subsystem.
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <map>
