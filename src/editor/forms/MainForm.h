@@ -243,6 +243,7 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void buildToolbars();
   void buildWorkArea();
   void buildStatusBar();
+  void buildHelpKey();
   void buildCommand(const editor::CommandSpec& command);
   QAction* makeAction(const editor::CommandSpec& command);
   void bindHandler(QObject* sender, const char* signal, std::string_view handler);

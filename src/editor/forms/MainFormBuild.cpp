@@ -63,6 +63,16 @@ void TMainForm::buildWindow() {
   buildPlayControls();
   buildWorkArea();
   buildStatusBar();
+  buildHelpKey();
+}
+
+// F1 over the window shows the help's contents; over an open menu, the application's
+// hook shows the item's topic instead.
+void TMainForm::buildHelpKey() {
+  auto* helpKey = named(new QAction(this), "HelpKey");
+  helpKey->setShortcut(Qt::Key_F1);
+  addAction(helpKey);
+  connect(helpKey, &QAction::triggered, this, &TMainForm::HelpFileItemClick);
 }
 
 void TMainForm::buildToolbars() {
@@ -216,6 +226,11 @@ void TMainForm::buildWorkArea() {
   }
   work->addLayout(locators);
   setCentralWidget(central);
+  // The waveform's menu opens on a right click only with the old right button.
+  Paintbox1->setContextMenuPolicy(Qt::PreventContextMenu);
+  connect(Paintbox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    menu("PopupMenu1")->popup(Paintbox1->mapToGlobal(at));
+  });
 }
 
 void TMainForm::buildStatusBar() {

@@ -77,15 +77,6 @@ TMainForm::TMainForm(std::unique_ptr<editor::Player> player)
     : player_(player ? std::move(player) : std::make_unique<editor::PlayerStandIn>()),
       commandLine_(QCoreApplication::arguments()) {
   buildWindow();
-  auto* helpKey = new QAction(this);
-  helpKey->setObjectName("HelpKey");
-  helpKey->setShortcut(Qt::Key_F1);
-  addAction(helpKey);
-  connect(helpKey, &QAction::triggered, this, &TMainForm::HelpFileItemClick);
-  Paintbox1->setContextMenuPolicy(Qt::PreventContextMenu);
-  connect(Paintbox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    menu("PopupMenu1")->popup(Paintbox1->mapToGlobal(at));
-  });
   analysis::installDocumentHost(this);
   FormCreate();
 }
