@@ -9,8 +9,10 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "editor/MainFormCommands.h"
 #include "editor/MainFormFixture.h"
@@ -197,8 +199,15 @@ const Button kButtons[] = {
     {"Panel4", "Button24", "Stop", "Click to stop sample playback", "Button24Click", "disabled", 0},
 };
 
-bool has(const char* state, const std::string& word) {
-  return (" " + std::string(state) + " ").find(" " + word + " ") != std::string::npos;
+// One of the words of a state.
+bool has(std::string_view state, std::string_view word) {
+  size_t start = 0;
+  while (start <= state.size()) {
+    const size_t end = std::min(state.find(' ', start), state.size());
+    if (state.substr(start, end - start) == word) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 std::string handlerOf(const TMainForm& window, const std::string& name) {
