@@ -12,6 +12,12 @@ jobs=$(nproc)
 configure_release "$here"
 cmake --build "$here/build" -j "$jobs"
 
+# Bench smoke: every program of bench/ runs once from the Release tree with a minimal
+# time, so none can rot; no figure is checked.
+for bench_src in "$here"/bench/*.cpp; do
+  "$here/build/bin/$(basename "$bench_src" .cpp)" --benchmark_min_time=0.01
+done
+
 # The test tree, under the address and undefined-behaviour sanitizers.
 cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBL_SANITIZE=ON >/dev/null
@@ -23,5 +29,13 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-cd "$here/build-test"
-ctest --output-on-failure -j "$jobs"
+status=0
+# The hit finder's thread test, alone under the thread sanitizer (no Qt code runs there).
+cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBL_TSAN=ON >/dev/null
+cmake --build "$here/build-tsan" -j "$jobs" --target tests_hitfinder_threads
+TSAN_OPTIONS="halt_on_error=1" "$here/build-tsan/bin/tests_hitfinder_threads" || status=1
+
+# Every other test; its summary is the run's last word.
+(cd "$here/build-test" && ctest --output-on-failure -j "$jobs") || status=1
+
+exit "$status"

@@ -2,7 +2,7 @@
 # step that installs whichever of them are missing.
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev)
-TEST_PACKAGES=(sox python3 xvfb xdotool)
+TEST_PACKAGES=(sox python3 aubio-tools locales xvfb xdotool)
 
 ensure_packages() {
   local missing=()

@@ -115,6 +115,7 @@ bool UndoTitleClean = false;
 TPointRecord UndoRemovedPoint{};
 
 bool LoopPlaying = false;
+bool PointsReplaced = false;
 bool DragLineShown = false;
 int32_t SelectedIndex = 1;
 int32_t SelectedIndexSaved = 0;

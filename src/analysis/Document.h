@@ -147,6 +147,8 @@ extern TPointRecord UndoRemovedPoint;
 // ---- Main-window state that the resets touch -----------------------------------------
 
 extern bool LoopPlaying;
+// A command has just replaced the points; the next redraw keeps the channel choice.
+extern bool PointsReplaced;
 extern bool DragLineShown;
 extern int32_t SelectedIndex;
 extern int32_t SelectedIndexSaved;

@@ -47,6 +47,33 @@ class DocumentHost {
   virtual void restoreCursor() {}
   virtual void processPendingMessages() {}
 
+  // ---- Sensitivity slider, bars and beats ----
+  // The slider's position (0..65535); setting it here does not run TrackBar1Change.
+  virtual int sensitivityPosition() const { return 0; }
+  virtual void setSensitivityPosition(int /*position*/) {}
+  // The captions of edit1 (bars) and edit2 (beats).
+  virtual std::string barsCaption() const { return {}; }
+  virtual std::string beatsCaption() const { return {}; }
+  virtual void setBarsCaption(const std::string& /*text*/) {}
+  virtual void setBeatsCaption(const std::string& /*text*/) {}
+  // UpDown1 and UpDown2 (0..32767).
+  virtual int barsUpDown() const { return 0; }
+  virtual int beatsUpDown() const { return 0; }
+  virtual void setBarsUpDown(int /*position*/) {}
+  virtual void setBeatsUpDown(int /*position*/) {}
+  virtual bool commandChecked(const std::string& /*name*/) const { return false; }
+  virtual std::string statusText(int /*panel*/) const { return {}; }
+
+  // ---- Busy state and the analysis's window steps ----
+  virtual void SetBusy() {}
+  virtual void ClearBusy() {}
+  virtual void RenderWave() {}
+  // LR2Click with the play button as Sender: merges the channels' points, no relayout.
+  virtual void LR2ClickFromPlayButton() {}
+  // The locator buttons released: the locators are taken from them, the tempo recomputed.
+  virtual void Button21MouseUp() {}
+  virtual void Button19MouseUp() {}
+
   // ---- Waveform pictures ----
   // Cuts the off-screen images to one column as high as the view and fills the background.
   virtual void resetWaveImages() {}

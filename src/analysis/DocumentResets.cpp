@@ -46,6 +46,16 @@ void setDefaultSelection() {
   SelectedIndexSaved = 0;
 }
 
+// No loop, no guide line, no audio, and pictures and zoom as for a fresh view.
+void emptyStreamAndView() {
+  LoopPlaying = false;
+  DragLineShown = false;
+  SampleStream.clear();
+  documentHost().resetWaveImages();
+  ZoomFactor = 1.0;
+  PlayCursorX = 0;
+}
+
 void setChannelItems(bool enabled) {
   DocumentHost& host = documentHost();
   for (const char* item : {"LeftChannel", "RightChannel"}) {
@@ -167,7 +177,6 @@ void ResetToFile(const std::string& path, std::function<void(bool reset)> done) 
 }
 
 void ResetDocument() {
-  DocumentHost& host = documentHost();
   SelectedChannel = 1;
   SelectedStart = 0;
   SelectedEnd = 0;
@@ -175,13 +184,7 @@ void ResetDocument() {
   AnalysisSettings = TAnalysisSettings{};
 
   setDefaultSelection();
-  LoopPlaying = false;
-  DragLineShown = false;
-
-  SampleStream.clear();
-  host.resetWaveImages();
-  ZoomFactor = 1.0;
-  PlayCursorX = 0;
+  emptyStreamAndView();
   clearFoundOverflow();
 
   ResetToFile(PendingFileName);
@@ -219,12 +222,7 @@ void NewEmptyDocument() {
     host.setCommandEnabled(name, true);
   host.setCommandEnabled("PopUpZts", false);
   host.setSensitivitySlider(0, true);
-  LoopPlaying = false;
-  DragLineShown = false;
-  SampleStream.clear();
-  host.resetWaveImages();
-  ZoomFactor = 1.0;
-  PlayCursorX = 0;
+  emptyStreamAndView();
 
   for (const char* name : {"SaveSelectItem", "SaveRegionItem", "SaveMidMenuItem",
                            "SaveSFItem", "SaveSFM"})

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -24,18 +25,39 @@ std::string defaultCaption(BoxIcon icon) {
   return "Brackenloop";
 }
 
+namespace {
+bool has(const std::vector<BoxButton>& buttons, BoxButton button) {
+  return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+}
+}  // namespace
+
+std::optional<BoxButton> escapeAnswer(const std::vector<BoxButton>& buttons) {
+  if (has(buttons, BoxButton::Cancel)) return BoxButton::Cancel;
+  if (buttons.size() == 1 && buttons.front() == BoxButton::Ok) return BoxButton::Ok;
+  return std::nullopt;
+}
+
+BoxButton cautiousAnswer(const std::vector<BoxButton>& buttons) {
+  if (const std::optional<BoxButton> escape = escapeAnswer(buttons)) return *escape;
+  for (const BoxButton button : {BoxButton::No, BoxButton::Abort})
+    if (has(buttons, button)) return button;
+  return buttons.empty() ? BoxButton::Ok : buttons.front();
+}
+
 BoxButton messageBox(BoxIcon icon, const std::string& text, std::vector<BoxButton> buttons,
                      const std::string& caption) {
   if (buttons.empty()) buttons.push_back(BoxButton::Ok);
-  BoxRequest request{icon, caption.empty() ? defaultCaption(icon) : caption, text, buttons};
-  BoxButton answer = buttons.front();
+  const BoxRequest request{icon, caption.empty() ? defaultCaption(icon) : caption, text,
+                           std::move(buttons)};
+  BoxButton answer = BoxButton::Ok;
   mainloop::invokeAndWait([&] {
     DialogService* service = installed;
-    if (!service) {
-      std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    if (service) {
+      answer = service->ask(request);
       return;
     }
-    answer = service->ask(request);
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    answer = cautiousAnswer(request.buttons);
   });
   return answer;
 }

@@ -2,6 +2,7 @@
 // Message boxes with fixed texts. The application installs the real boxes; tests install
 // a scripted responder. Work code below the windows only ever calls these functions.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ void installDialogService(DialogService* service);
 
 // The caption a box gets when its caller names none.
 std::string defaultCaption(BoxIcon icon);
+
+// What Esc answers: Cancel where there is one, else OK when it is the only button;
+// otherwise Esc does nothing.
+std::optional<BoxButton> escapeAnswer(const std::vector<BoxButton>& buttons);
+// The answer when nobody can choose (no service, a box closed without a click): the Esc
+// answer, else No, else Abort, else the first button.
+BoxButton cautiousAnswer(const std::vector<BoxButton>& buttons);
 
 // Shows a box and returns the answer; from another thread it runs on the main thread
 // while the caller waits. An empty caption becomes defaultCaption(icon).

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Guarded.h"
+
 namespace platform::mainloop {
 
 namespace {
@@ -16,12 +18,40 @@ struct State {
   std::deque<std::function<void()>> queue;
   std::function<void()> wake;
   std::thread::id mainThread = std::this_thread::get_id();
-  unsigned notifications = 0;
+  // Counts posts and notifications, so a waiter that read it before checking its
+  // condition cannot miss a change made after the check.
+  unsigned long changes = 0;
 };
 
 State& state() {
   static State s;
   return s;
+}
+
+unsigned long changesSoFar() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.changes;
+}
+
+void waitForChangeSince(unsigned long seen) {
+  State& s = state();
+  std::unique_lock lock(s.mutex);
+  s.posted.wait(lock, [&] { return s.changes != seen; });
+}
+
+// Runs the oldest queued call; false when the queue was empty.
+bool runOne() {
+  State& s = state();
+  std::function<void()> fn;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.queue.empty()) return false;
+    fn = std::move(s.queue.front());
+    s.queue.pop_front();
+  }
+  runGuarded("main-thread call", fn);
+  return true;
 }
 }  // namespace
 
@@ -44,7 +74,7 @@ void post(std::function<void()> fn) {
   {
     std::lock_guard lock(s.mutex);
     s.queue.push_back(std::move(fn));
-    ++s.notifications;
+    ++s.changes;
     wake = s.wake;
   }
   s.posted.notify_all();
@@ -81,18 +111,20 @@ void invokeAndWait(const std::function<void()>& fn) {
 }
 
 bool runPending() {
-  State& s = state();
+  if (!isMainThread()) return false;
   bool ran = false;
+  while (runOne()) ran = true;
+  return ran;
+}
+
+void serveUntil(const std::function<bool()>& done) {
+  // Another thread only waits: the queued calls belong to the main thread.
+  const bool serve = isMainThread();
   for (;;) {
-    std::function<void()> fn;
-    {
-      std::lock_guard lock(s.mutex);
-      if (s.queue.empty()) return ran;
-      fn = std::move(s.queue.front());
-      s.queue.pop_front();
-    }
-    fn();
-    ran = true;
+    const unsigned long seen = changesSoFar();
+    if (done()) return;
+    if (serve && runOne()) continue;
+    waitForChangeSince(seen);
   }
 }
 
@@ -100,15 +132,15 @@ void waitForPosted(std::chrono::milliseconds timeout) {
   State& s = state();
   std::unique_lock lock(s.mutex);
   if (!s.queue.empty()) return;
-  const unsigned seen = s.notifications;
-  s.posted.wait_for(lock, timeout, [&] { return s.notifications != seen || !s.queue.empty(); });
+  const unsigned long seen = s.changes;
+  s.posted.wait_for(lock, timeout, [&] { return s.changes != seen || !s.queue.empty(); });
 }
 
 void notify() {
   State& s = state();
   {
     std::lock_guard lock(s.mutex);
-    ++s.notifications;
+    ++s.changes;
   }
   s.posted.notify_all();
 }

@@ -18,11 +18,16 @@ void post(std::function<void()> fn);
 // thrown by fn reaches the caller.
 void invokeAndWait(const std::function<void()>& fn);
 
-// Main thread: runs everything queued so far; true when anything ran.
+// Main thread: runs everything queued so far; true when anything ran. A queued call that
+// throws is reported on stderr; it never leaves the event loop. Elsewhere it runs nothing.
 bool runPending();
+// Main thread: runs queued calls until done() holds (another thread only waits). done()
+// is checked before each call and whenever something is posted or notify() is called,
+// so whoever changes its state from another thread must call notify() afterwards.
+void serveUntil(const std::function<bool()>& done);
 // Main thread: sleeps until something is posted, notify() is called or the time is up.
 void waitForPosted(std::chrono::milliseconds timeout);
-// Wakes waitForPosted, e.g. when a thread it waits for has ended.
+// Wakes serveUntil and waitForPosted, e.g. when a thread they wait for has ended.
 void notify();
 
 }  // namespace platform::mainloop

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -393,6 +394,32 @@ TEST_F(MainFormFrame, F1ShowsTheContentsOrTheTopicOfTheItemInAnOpenMenu) {
   QTest::keyClick(sampler, Qt::Key_F1);
   sampler->hide();
   EXPECT_EQ(help.shown, std::vector<int>{38});
+}
+
+TEST_F(MainFormFrame, TheSensitivityAndTempoControlsServeTheDocument) {
+  const auto window = startWindow();
+  doc::SampleRate = 44100;
+  doc::SampleChannels = 1;
+  doc::SampleBits = 16;
+  doc::LeftLocator = 0;
+  doc::RightLocator = 176400;  // two seconds
+  doc::CurrentFile = "/tmp/loop.wav";
+  doc::FileLoaded = true;
+
+  // One bar of four beats in two seconds.
+  window->findChild<QSpinBox*>("UpDown1")->setValue(1);
+  EXPECT_EQ(window->findChild<QLabel*>("edit1")->text(), "1");
+  EXPECT_EQ(window->findChild<QLabel*>("Label3")->text(), "120.00 BPM");
+
+  // Set from the document, the slider runs nothing; moved, it sets the threshold.
+  const int32_t before = doc::Threshold;
+  window->setSensitivityPosition(655);
+  EXPECT_EQ(doc::Threshold, before);
+  QSlider* slider = window->findChild<QSlider*>("TrackBar1");
+  slider->setValue(656);
+  EXPECT_EQ(doc::Threshold, 65535 - 656 - 1);
+  EXPECT_EQ(window->findChild<QLabel*>("Label2")->text(), "1%");
+  EXPECT_EQ(window->sensitivityPosition(), 656);
 }
 
 // ---- Shortcuts ----

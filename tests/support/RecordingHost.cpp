@@ -46,6 +46,7 @@ void RecordingHost::setCommandEnabled(const std::string& name, bool enabled) {
 
 void RecordingHost::setCommandChecked(const std::string& name, bool checked) {
   calls_.push_back("setCommandChecked(" + show(name) + "," + show(checked) + ")");
+  checked_[name] = checked;
 }
 
 void RecordingHost::setCommandVisible(const std::string& name, bool visible) {
@@ -62,6 +63,7 @@ void RecordingHost::setPluginVisible(bool visible) {
 
 void RecordingHost::setStatusText(int panel, const std::string& text) {
   calls_.push_back("setStatusText(" + show(panel) + "," + show(text) + ")");
+  status_[panel] = text;
 }
 
 void RecordingHost::setSensitivitySlider(int position, bool enabled) {
@@ -78,6 +80,10 @@ void RecordingHost::setTempoLabel(const std::string& text) {
 
 void RecordingHost::setBarsAndBeats(int bars, int beats) {
   calls_.push_back("setBarsAndBeats(" + show(bars) + "," + show(beats) + ")");
+  barsUpDown_ = bars;
+  beatsUpDown_ = beats;
+  barsCaption_ = std::to_string(bars);
+  beatsCaption_ = std::to_string(beats);
 }
 
 void RecordingHost::UpdateTempo() {
@@ -162,6 +168,66 @@ void RecordingHost::setCursorTimerInterval(int ms) {
 
 void RecordingHost::truncateUndoFile() {
   calls_.push_back("truncateUndoFile()");
+}
+
+void RecordingHost::setSensitivityPosition(int position) {
+  calls_.push_back("setSensitivityPosition(" + show(position) + ")");
+  sliderPosition_ = position;
+}
+
+void RecordingHost::setBarsCaption(const std::string& text) {
+  calls_.push_back("setBarsCaption(" + show(text) + ")");
+  barsCaption_ = text;
+}
+
+void RecordingHost::setBeatsCaption(const std::string& text) {
+  calls_.push_back("setBeatsCaption(" + show(text) + ")");
+  beatsCaption_ = text;
+}
+
+// The up-down controls keep their range, as the window's would.
+void RecordingHost::setBarsUpDown(int position) {
+  calls_.push_back("setBarsUpDown(" + show(position) + ")");
+  barsUpDown_ = std::clamp(position, 0, 32767);
+}
+
+void RecordingHost::setBeatsUpDown(int position) {
+  calls_.push_back("setBeatsUpDown(" + show(position) + ")");
+  beatsUpDown_ = std::clamp(position, 0, 32767);
+}
+
+bool RecordingHost::commandChecked(const std::string& name) const {
+  const auto it = checked_.find(name);
+  return it != checked_.end() && it->second;
+}
+
+std::string RecordingHost::statusText(int panel) const {
+  const auto it = status_.find(panel);
+  return it == status_.end() ? std::string() : it->second;
+}
+
+void RecordingHost::SetBusy() {
+  calls_.push_back("SetBusy()");
+}
+
+void RecordingHost::ClearBusy() {
+  calls_.push_back("ClearBusy()");
+}
+
+void RecordingHost::RenderWave() {
+  calls_.push_back("RenderWave()");
+}
+
+void RecordingHost::LR2ClickFromPlayButton() {
+  calls_.push_back("LR2ClickFromPlayButton()");
+}
+
+void RecordingHost::Button21MouseUp() {
+  calls_.push_back("Button21MouseUp()");
+}
+
+void RecordingHost::Button19MouseUp() {
+  calls_.push_back("Button19MouseUp()");
 }
 
 }  // namespace testing_support

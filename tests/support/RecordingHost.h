@@ -2,6 +2,7 @@
 // A DocumentHost that records every step asked of it, in order, as "name(args)".
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,24 @@ class RecordingHost : public analysis::DocumentHost {
   void stopCursorTimer() override;
   void setCursorTimerInterval(int ms) override;
   void truncateUndoFile() override;
+  int sensitivityPosition() const override { return sliderPosition_; }
+  void setSensitivityPosition(int position) override;
+  std::string barsCaption() const override { return barsCaption_; }
+  std::string beatsCaption() const override { return beatsCaption_; }
+  void setBarsCaption(const std::string& text) override;
+  void setBeatsCaption(const std::string& text) override;
+  int barsUpDown() const override { return barsUpDown_; }
+  int beatsUpDown() const override { return beatsUpDown_; }
+  void setBarsUpDown(int position) override;
+  void setBeatsUpDown(int position) override;
+  bool commandChecked(const std::string& name) const override;
+  std::string statusText(int panel) const override;
+  void SetBusy() override;
+  void ClearBusy() override;
+  void RenderWave() override;
+  void LR2ClickFromPlayButton() override;
+  void Button21MouseUp() override;
+  void Button19MouseUp() override;
 
   void save(std::function<void(bool saved)> completion) override;
 
@@ -56,6 +75,14 @@ class RecordingHost : public analysis::DocumentHost {
 
   std::string caption_ = "Brackenloop";
   bool promptOnClose_ = true;
+  // What the getters give; the setters above change it as the window's controls would.
+  int sliderPosition_ = 0;
+  std::string barsCaption_ = "1";
+  std::string beatsCaption_ = "0";
+  int barsUpDown_ = 1;
+  int beatsUpDown_ = 0;
+  std::map<std::string, bool> checked_;
+  std::map<int, std::string> status_;
 
  private:
   mutable std::vector<std::string> calls_;

@@ -22,6 +22,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QSlider;
+class QSpinBox;
 class QToolBar;
 class QWidget;
 
@@ -48,8 +49,8 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void FormDestroy();
 
   // ---- Busy protocol and status bar ----
-  void SetBusy();
-  void ClearBusy();
+  void SetBusy() override;
+  void ClearBusy() override;
   void ShowFormatStatus();
   QLabel* StatusPanel(int index) const;
   void EnableCommands();
@@ -123,6 +124,22 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void stopCursorTimer() override;
   void setCursorTimerInterval(int ms) override;
   void truncateUndoFile() override;
+  int sensitivityPosition() const override;
+  void setSensitivityPosition(int position) override;
+  std::string barsCaption() const override;
+  std::string beatsCaption() const override;
+  void setBarsCaption(const std::string& text) override;
+  void setBeatsCaption(const std::string& text) override;
+  int barsUpDown() const override;
+  int beatsUpDown() const override;
+  void setBarsUpDown(int position) override;
+  void setBeatsUpDown(int position) override;
+  bool commandChecked(const std::string& name) const override;
+  std::string statusText(int panel) const override;
+  void RenderWave() override;
+  void LR2ClickFromPlayButton() override;
+  void Button21MouseUp() override;
+  void Button19MouseUp() override;
 
  public slots:
   // ---- File ----
@@ -226,6 +243,12 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void Button20Click();
   void Button4Click();
   void Button24Click();
+  // ---- Sensitivity and tempo controls ----
+  void TrackBar1Change();
+  void UpDown1Click();
+  void UpDown2Click();
+  void Panel8DblClick();
+  void Panel5DblClick();
   // ---- Toolbars and application events ----
   void Panel2DockChanged();
   void epImagePanel1Resize();
@@ -235,6 +258,8 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
 
  protected:
   bool event(QEvent* event) override;
+  // Double clicks on the sensitivity, bars, beats and tempo labels.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -283,6 +308,8 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   QLabel* Label3 = nullptr;
   QLabel* edit1 = nullptr;
   QLabel* edit2 = nullptr;
+  QSpinBox* UpDown1 = nullptr;
+  QSpinBox* UpDown2 = nullptr;
   QObject* wheelFilter_ = nullptr;
 
   std::unique_ptr<editor::Player> player_;

@@ -182,11 +182,14 @@ void TMainForm::buildPlayControls() {
   TrackBar1->setRange(0, 65535);
   TrackBar1->setPageStep(655);
   TrackBar1->setEnabled(false);
+  connect(TrackBar1, &QSlider::valueChanged, this, &TMainForm::TrackBar1Change);
   edit1 = named(new QLabel("0", play), "edit1");
-  auto* upDown1 = named(new QSpinBox(play), "UpDown1");
+  UpDown1 = named(new QSpinBox(play), "UpDown1");
+  connect(UpDown1, &QSpinBox::valueChanged, this, &TMainForm::UpDown1Click);
   edit2 = named(new QLabel("0", play), "edit2");
-  auto* upDown2 = named(new QSpinBox(play), "UpDown2");
-  for (QSpinBox* upDown : {upDown1, upDown2}) {
+  UpDown2 = named(new QSpinBox(play), "UpDown2");
+  connect(UpDown2, &QSpinBox::valueChanged, this, &TMainForm::UpDown2Click);
+  for (QSpinBox* upDown : {UpDown1, UpDown2}) {
     upDown->setRange(0, 32767);
     // Arrows only: a text field with the keyboard would take the editing shortcuts
     // (Ctrl+C, Ctrl+V, Del) from the window.
@@ -194,9 +197,10 @@ void TMainForm::buildPlayControls() {
     if (auto* field = upDown->findChild<QLineEdit*>()) field->setFocusPolicy(Qt::NoFocus);
   }
   Label3 = named(new QLabel("0.00 BPM", play), "Label3");
-  for (QWidget* control : std::initializer_list<QWidget*>{Label2, TrackBar1, edit1, upDown1,
-                                                          edit2, upDown2, Label3})
+  for (QWidget* control : std::initializer_list<QWidget*>{Label2, TrackBar1, edit1, UpDown1,
+                                                          edit2, UpDown2, Label3})
     play->addWidget(control);
+  for (QLabel* label : {Label2, edit1, edit2, Label3}) label->installEventFilter(this);
 }
 
 void TMainForm::buildWorkArea() {

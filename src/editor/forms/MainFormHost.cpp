@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <unistd.h>
@@ -83,9 +85,46 @@ void TMainForm::setStatusText(int panel, const std::string& text) {
   if (QLabel* shown = StatusPanel(panel)) shown->setText(qt(text));
 }
 
+// Setting a control from the document runs none of its handlers.
+template <class Control, class Value>
+void setQuietly(Control* control, Value value) {
+  const QSignalBlocker quiet(control);
+  control->setValue(value);
+}
+
 void TMainForm::setSensitivitySlider(int position, bool enabled) {
-  TrackBar1->setValue(position);
+  setQuietly(TrackBar1, position);
   TrackBar1->setEnabled(enabled);
+}
+
+int TMainForm::sensitivityPosition() const { return TrackBar1->value(); }
+
+void TMainForm::setSensitivityPosition(int position) { setQuietly(TrackBar1, position); }
+
+std::string TMainForm::barsCaption() const { return edit1->text().toStdString(); }
+
+std::string TMainForm::beatsCaption() const { return edit2->text().toStdString(); }
+
+void TMainForm::setBarsCaption(const std::string& text) { edit1->setText(qt(text)); }
+
+void TMainForm::setBeatsCaption(const std::string& text) { edit2->setText(qt(text)); }
+
+int TMainForm::barsUpDown() const { return UpDown1->value(); }
+
+int TMainForm::beatsUpDown() const { return UpDown2->value(); }
+
+void TMainForm::setBarsUpDown(int position) { setQuietly(UpDown1, position); }
+
+void TMainForm::setBeatsUpDown(int position) { setQuietly(UpDown2, position); }
+
+bool TMainForm::commandChecked(const std::string& name) const {
+  const QAction* item = action(name);
+  return item && item->isChecked();
+}
+
+std::string TMainForm::statusText(int panel) const {
+  const QLabel* shown = StatusPanel(panel);
+  return shown ? shown->text().toStdString() : std::string();
 }
 
 void TMainForm::setSensitivityLabel(const std::string& text) { Label2->setText(qt(text)); }
@@ -139,4 +178,7 @@ void TMainForm::placeLeftLocatorButtonAtViewStart() {}
 void TMainForm::setSelectedSegmentViewVisible(bool) {}
 void TMainForm::resetWaveImages() {}
 void TMainForm::paintWaveform() {}
-void TMainForm::UpdateTempo() {}
+void TMainForm::RenderWave() {}
+void TMainForm::LR2ClickFromPlayButton() {}
+void TMainForm::Button21MouseUp() {}
+void TMainForm::Button19MouseUp() {}

@@ -73,11 +73,6 @@ void TMainForm::SetBarHeights() {}
 void TMainForm::epImagePanel1Resize() {}
 void TMainForm::WheelHook() {}
 
-// ---- Analysis, sensitivity and tempo ----
-void TMainForm::Recut1Click() {}
-void TMainForm::N8ths1Click() {}
-void TMainForm::Label2DblClick() {}
-void TMainForm::ShowTempo1Click() {}
 
 // ---- Processing and plug-ins ----
 void TMainForm::Editexternally1Click() {}

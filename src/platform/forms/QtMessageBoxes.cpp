@@ -1,11 +1,12 @@
 #include "platform/forms/QtMessageBoxes.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <map>
+#include <optional>
 
 namespace platform {
 
@@ -35,12 +36,25 @@ QMessageBox::StandardButton qtButton(BoxButton button) {
   return QMessageBox::Ok;
 }
 
-// Swallows Esc for boxes whose questions have no Cancel.
-class EscapeFilter : public QObject {
+// Our texts break lines with "\r\n"; a label wants "\n".
+QString displayText(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
+// For a box that Esc must not answer: Qt would pick No or Abort by itself, and closing
+// the window would give the same answer, so both are swallowed.
+class NoEscapeFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      event->ignore();
+      return true;
+    }
     if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
       return true;
     return QObject::eventFilter(watched, event);
   }
@@ -49,32 +63,34 @@ class EscapeFilter : public QObject {
 }  // namespace
 
 BoxButton QtMessageBoxes::ask(const BoxRequest& request) {
-  QString text = QString::fromStdString(request.text);
-  text.replace("\r\n", "\n");
+  QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption),
+                  displayText(request.text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  box.setOption(QMessageBox::Option::DontUseNativeDialog);
+#endif
+  // File names may hold '<' or '&': never read a message as markup.
+  box.setTextFormat(Qt::PlainText);
 
-  QMessageBox box(qtIcon(request.icon), QString::fromStdString(request.caption), text,
-                  QMessageBox::NoButton, QApplication::activeWindow());
   std::map<QAbstractButton*, BoxButton> answers;
-  for (BoxButton b : request.buttons) answers[box.addButton(qtButton(b))] = b;
-
-  // Esc answers Cancel where there is one, else OK when it is the only button; otherwise
-  // it does nothing (Qt would pick No on its own).
   QAbstractButton* escape = nullptr;
-  for (auto& [qt, ours] : answers) {
-    if (ours == BoxButton::Cancel) escape = qt;
+  const std::optional<BoxButton> escapeWith = escapeAnswer(request.buttons);
+  for (const BoxButton button : request.buttons) {
+    QPushButton* const added = box.addButton(qtButton(button));
+    answers[added] = button;
+    if (escapeWith == button) escape = added;
   }
-  if (!escape && request.buttons.size() == 1 && request.buttons[0] == BoxButton::Ok)
-    escape = answers.begin()->first;
-  EscapeFilter filter;
+  if (!request.buttons.empty()) box.setDefaultButton(qtButton(request.buttons[0]));
+
+  NoEscapeFilter filter;
   if (escape)
     box.setEscapeButton(escape);
   else
     box.installEventFilter(&filter);
 
   box.exec();
-  auto it = answers.find(box.clickedButton());
-  if (it != answers.end()) return it->second;
-  return request.buttons.front();
+  const auto it = answers.find(box.clickedButton());
+  return it != answers.end() ? it->second : cautiousAnswer(request.buttons);
 }
 
 }  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Starting the hit finder from the main thread and what follows when it ends.
+
+namespace analysis {
+
+// Busy set, then a hit finder thread that frees itself and ends in AnalysisDone. Does
+// nothing while one is running, since two would write the same table.
+void StartAnalysis();
+// The thread's end handler, on the main thread.
+void AnalysisDone();
+
+// Who asks for a re-cut: the Re-cut item, the "R&andomise" item, or another command
+// (strip silence, receive) that keeps its own undo copy.
+enum class RecutSender { Recut1, Randomise, Other };
+// Process, "&Re-cut" (Ctrl+R).
+void Recut1Click(RecutSender sender);
+
+}  // namespace analysis

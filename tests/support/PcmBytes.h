@@ -1,0 +1,25 @@
+#pragma once
+// 16-bit PCM read back from bytes in either order, for checking what a test got; the
+// other way round is fixtures::pcm16.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<uint8_t>;
+
+inline std::vector<int16_t> pcmSamples(const Bytes& bytes, bool bigEndian = false) {
+  std::vector<int16_t> out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned first = bytes[i];
+    const unsigned second = bytes[i + 1];
+    out.push_back(int16_t(bigEndian ? (first << 8 | second) : (second << 8 | first)));
+  }
+  return out;
+}
+
+inline Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+}  // namespace testing_support
