@@ -67,9 +67,10 @@ void GdiCanvas::lineTo(int x, int y) {
   plotLine(from.x(), from.y(), x, y);
 }
 
-// Pixels i = 0 .. n-1 along the longer axis, the other coordinate rounded to the
-// nearest; each run of pixels in one row or column becomes one fill. Only the steps
-// inside the image are walked, so a far-off end point costs nothing.
+// Pixels i = 0 .. n-1 along the longer axis, the other coordinate offset by
+// q(i) = Round(i * d / n), halves upwards; each run of equal q becomes one fill. Only the
+// steps inside the image are walked, and the end of each run is found by one division,
+// so a long or far-off line costs no more than its visible runs.
 void GdiCanvas::plotLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   if (!painter_.isActive()) return;
   const int64_t dx = x1 - x0;
@@ -79,30 +80,33 @@ void GdiCanvas::plotLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   if (n == 0) return;
   const int64_t major0 = xMajor ? x0 : y0;
   const int64_t minor0 = xMajor ? y0 : x0;
-  const int64_t dMinor = xMajor ? dy : dx;
+  const int64_t d = xMajor ? dy : dx;
   const int step = (xMajor ? dx : dy) > 0 ? 1 : -1;
   const auto [first, last] = visibleSteps(major0, step, n, xMajor ? width_ : height_);
 
-  const auto plotRun = [&](int64_t runStart, int64_t runEnd, int64_t minor) {
-    const int64_t a = major0 + step * runStart;
-    const int64_t b = major0 + step * (runEnd - 1);
+  const auto offsetAt = [&](int64_t i) { return roundDiv(__int128(i) * d, n); };
+  // The first step after i whose offset differs from q = offsetAt(i).
+  const auto runEnd = [&](int64_t i, int64_t q) -> int64_t {
+    if (d == 0) return last;
+    const __int128 twoN = 2 * __int128(n);
+    const __int128 j = d > 0 ? -floorDiv(-(twoN * (q + 1) - n), 2 * __int128(d))
+                             : floorDiv(n - twoN * q, -2 * __int128(d)) + 1;
+    return int64_t(std::min<__int128>(std::max<__int128>(j, i + 1), last));
+  };
+  for (int64_t i = first; i < last;) {
+    const int64_t q = offsetAt(i);
+    const int64_t end = runEnd(i, q);
+    const int64_t a = major0 + step * i;
+    const int64_t b = major0 + step * (end - 1);
     const int64_t low = std::min(a, b);
     const int64_t high = std::max(a, b) + 1;
+    const int64_t minor = minor0 + q;
     if (xMajor)
       fill(low, minor, high, minor + 1, pen_);
     else
       fill(minor, low, minor + 1, high, pen_);
-  };
-  int64_t runStart = first;
-  int64_t runMinor = minor0 + roundDiv(__int128(first) * dMinor, n);
-  for (int64_t i = first + 1; i < last; ++i) {
-    const int64_t minor = minor0 + roundDiv(__int128(i) * dMinor, n);
-    if (minor == runMinor) continue;
-    plotRun(runStart, i, runMinor);
-    runStart = i;
-    runMinor = minor;
+    i = end;
   }
-  if (runStart < last) plotRun(runStart, last, runMinor);
 }
 
 void GdiCanvas::rectangle(int left, int top, int right, int bottom) {

@@ -2,7 +2,10 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,36 @@ TEST(GdiCanvas, SteepLineSplitsBetweenColumnsWithoutBlending) {
     canvas.lineTo(2, 6);  // x = 1 + y / 6, rounded
   }
   EXPECT_EQ(picture(image), (Rows{".#..", ".#..", ".#..", "..#.", "..#.", "..#.", "....", "...."}));
+}
+
+// Every line between points of a 9 x 9 grid around a 7 x 7 image, against the rule worked
+// pixel by pixel: n = the longer extent, pixel i = 0 .. n-1 steps once along it and
+// Round(i * d / n), halves upwards, along the other.
+TEST(GdiCanvas, LinesFollowTheRoundingRuleInEveryDirection) {
+  for (int x0 = -1; x0 <= 7; ++x0)
+    for (int y0 = -1; y0 <= 7; y0 += 4)
+      for (int x1 = -1; x1 <= 7; ++x1)
+        for (int y1 = -1; y1 <= 7; ++y1) {
+          QImage image = whiteImage(7, 7);
+          {
+            platform::GdiCanvas canvas(image);
+            canvas.moveTo(x0, y0);
+            canvas.lineTo(x1, y1);
+          }
+          QImage expected = whiteImage(7, 7);
+          const int dx = x1 - x0, dy = y1 - y0;
+          const int n = std::max(std::abs(dx), std::abs(dy));
+          for (int i = 0; i < n; ++i) {
+            const bool xMajor = std::abs(dx) >= std::abs(dy);
+            const int major = i * ((xMajor ? dx : dy) > 0 ? 1 : -1);
+            const int minor = int(std::floor(double(i) * (xMajor ? dy : dx) / n + 0.5));
+            const int x = x0 + (xMajor ? major : minor);
+            const int y = y0 + (xMajor ? minor : major);
+            if (expected.rect().contains(x, y)) expected.setPixel(x, y, kBlack);
+          }
+          ASSERT_EQ(picture(image), picture(expected))
+              << x0 << "," << y0 << " to " << x1 << "," << y1;
+        }
 }
 
 TEST(GdiCanvas, PathContinuesFromTheLastPoint) {
