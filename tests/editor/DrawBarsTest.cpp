@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "WaveFixture.h"
 #include "analysis/Document.h"
 #include "editor/DrawBars.h"
@@ -67,11 +69,17 @@ TEST_F(DrawBars, SelectedSegmentAndViewMarker) {
   EXPECT_EQ(columnsWith(display.PaintBox2Image, 16, kBlack), span(0, 599));
 }
 
-TEST_F(DrawBars, SegmentOutsideTheViewIsNotDrawn) {
-  selectSegment(70000, 80000);  // s = 70000 > e = 66150
-  editor::DrawBars(display);
-  EXPECT_TRUE(columnsWith(display.PaintBox2Image, 4, kSelectedSegment).empty());
-  EXPECT_EQ(at(300, 4), kSegmentBar);
+TEST_F(DrawBars, NoSelectionWhenItsStartLiesPastItsEnd) {
+  // Outside the view on either side, and a start past the end inside it, where a
+  // reversed rectangle would show between x 108 and 380.
+  const std::pair<int64_t, int64_t> selections[] = {{70000, 80000}, {0, 20000}, {50000, 30000}};
+  for (const auto& [start, end] : selections) {
+    selectSegment(start, end);
+    editor::DrawBars(display);
+    EXPECT_TRUE(columnsWith(display.PaintBox2Image, 4, kSelectedSegment).empty()) << start;
+    EXPECT_EQ(at(300, 4), kSegmentBar) << start;
+    EXPECT_EQ(at(108, 4), kSegmentBar) << start;
+  }
 }
 
 TEST_F(DrawBars, LeftSoloSelectionGoesToTheTopStrip) {
