@@ -10,18 +10,11 @@ namespace editor {
 
 namespace {
 
-bool stereo() { return doc::SampleChannels == 2; }
-
 void drawWaveform(platform::GdiCanvas& canvas, const WaveDisplay& display, int width, int height) {
   canvas.setPenColour(waveColour(display, ZeroLineColour));
-  if (!stereo()) {
-    drawAcross(canvas, height / 2, width);
-  } else {
-    drawAcross(canvas, height / 4, width);
-    drawAcross(canvas, 3 * (height / 4) + 1, width);
-  }
-  const int lanes = stereo() ? 2 : 1;
-  for (int lane = 1; lane <= lanes; ++lane) {
+  for (int lane = 1; lane <= laneCount(); ++lane)
+    drawAcross(canvas, laneGeometry(lane, height).ZeroY, width);
+  for (int lane = 1; lane <= laneCount(); ++lane) {
     const bool active =
         laneActive(lane, display.LeftChannelChecked, display.RightChannelChecked);
     canvas.setPenColour(waveColour(display, active ? WaveformColour : DisabledChannelColour));

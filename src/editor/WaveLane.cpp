@@ -63,6 +63,8 @@ int64_t boundaryFrame(int k, int width, int64_t frameBytes) {
 
 }  // namespace
 
+int laneCount() { return stereo() ? 2 : 1; }
+
 LaneGeometry laneGeometry(int lane, int height) {
   const int quarter = height / 4;
   const int zeroY = !stereo() ? height / 2 : lane == 1 ? quarter : 3 * quarter + 1;

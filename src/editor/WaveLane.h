@@ -13,6 +13,9 @@ struct LaneGeometry {
   double Highest = 0; // sMax, for each column's maximum
 };
 
+// One lane for a mono sample, two for a stereo one.
+int laneCount();
+
 // Lane 1 or 2 of the open sample in a picture of the given height.
 LaneGeometry laneGeometry(int lane, int height);
 
