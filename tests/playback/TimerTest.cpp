@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <vector>
 
 #include "playback/ThdTimer.h"
@@ -60,6 +62,7 @@ struct TickCase {
   std::uint32_t handlerMs;
   std::vector<std::uint32_t> ticks;
 };
+void PrintTo(const TickCase& c, std::ostream* out) { *out << c.name; }
 
 class TickTimes : public SteppedTimer, public testing::WithParamInterface<TickCase> {};
 
@@ -176,6 +179,7 @@ struct LateCase {
   bool whileQueued;  // else during the sleep before the tick
   std::function<void(TThreadedTimer&)> meanwhile;
 };
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
 
 class LateTick : public SteppedTimer, public testing::WithParamInterface<LateCase> {};
 
