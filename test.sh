@@ -32,9 +32,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 (cd "$here/build-test" && ctest --output-on-failure -j "$jobs") || status=1
 
-# The hit finder's thread test, alone under the thread sanitizer (no Qt code runs there).
+# The hit finder's and the timer's thread tests, alone under the thread sanitizer (no Qt
+# code runs there).
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBL_TSAN=ON >/dev/null
-cmake --build "$here/build-tsan" -j "$jobs" --target tests_hitfinder_threads
+cmake --build "$here/build-tsan" -j "$jobs" --target tests_hitfinder_threads tests_timer_threads
 TSAN_OPTIONS="halt_on_error=1" "$here/build-tsan/bin/tests_hitfinder_threads" || status=1
+TSAN_OPTIONS="halt_on_error=1" "$here/build-tsan/bin/tests_timer_threads" || status=1
 
 exit "$status"
