@@ -128,9 +128,9 @@ int niceHint(TThreadPriority priority) {
   return 0;
 }
 
-TThreadedTimer::TThreadedTimer()
+TThreadedTimer::TThreadedTimer(ThreadMode mode)
     : TThreadedTimer(std::make_shared<TimerCore>(std::make_unique<platform::SystemSleeper>()),
-                     ThreadMode::OwnThread) {}
+                     mode) {}
 
 TThreadedTimer::TThreadedTimer(platform::MsClock& clock, platform::Sleeper& sleeper,
                                ThreadMode mode)
@@ -225,6 +225,7 @@ void TThreadedTimer::Timer() {
 }
 
 bool TThreadedTimer::RunPeriod(const MainThreadInvoker& invoke) {
+  if (TimerThread) return false;  // its own thread runs the loop
   // Kept alive through the tick, which may destroy this timer.
   const std::shared_ptr<TimerCore> core = core_;
   return core->runPeriod(invoke);

@@ -32,7 +32,9 @@ class TThreadedTimer {
   enum class ThreadMode { OwnThread, NoThread };
 
   // Ticks from its own thread on the system clock.
-  TThreadedTimer();
+  TThreadedTimer() : TThreadedTimer(ThreadMode::OwnThread) {}
+  // On the system clock; NoThread for a timer whose ticks are called by hand.
+  explicit TThreadedTimer(ThreadMode mode);
   // Reads time from clock and sleeps on sleeper, which outlive the timer and its thread.
   // Without a thread nothing ticks unless RunPeriod() or Timer() is called.
   TThreadedTimer(platform::MsClock& clock, platform::Sleeper& sleeper, ThreadMode mode);
@@ -70,7 +72,7 @@ class TThreadedTimer {
 
   // One pass of the thread's loop, for a timer without a thread: sleeps, ticks through
   // invoke, waits out the period. False, at once or as soon as it notices, when the
-  // timer is not active.
+  // timer is not active, and always for a timer with a thread.
   bool RunPeriod(const MainThreadInvoker& invoke);
 
  private:

@@ -144,6 +144,18 @@ TEST_F(SteppedTimer, InactiveTimerNeitherReadsNorSleeps) {
   EXPECT_TRUE(sleeper.sleeps().empty());
 }
 
+TEST(HandTickedTimer, ATickAddsTheIntervalAndPassesTheTimerToItsHandler) {
+  TThreadedTimer timer{TThreadedTimer::ThreadMode::NoThread};
+  timer.Timer();  // no handler yet
+  EXPECT_EQ(timer.Elapsed(), 1000u);
+  timer.SetInterval(20);
+  TThreadedTimer* sender = nullptr;
+  timer.SetOnTimer([&sender](TThreadedTimer& s) { sender = &s; });
+  timer.Timer();
+  EXPECT_EQ(sender, &timer);
+  EXPECT_EQ(timer.Elapsed(), 1020u);
+}
+
 TEST_F(SteppedTimer, OnlyEnablingADisabledTimerResetsElapsed) {
   timer.SetElapsed(2000);
   timer.SetEnabled(true);  // enabled already
