@@ -65,10 +65,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-# The hit finder's thread test, alone under the thread sanitizer (no Qt code runs there).
+# The hit finder's and the timer's thread tests, alone under the thread sanitizer (no Qt
+# code runs there).
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBL_TSAN=ON >/dev/null
-cmake --build "$here/build-tsan" -j "$jobs" --target tests_hitfinder_threads
+cmake --build "$here/build-tsan" -j "$jobs" --target tests_hitfinder_threads tests_timer_threads
 TSAN_OPTIONS="halt_on_error=1" "$here/build-tsan/bin/tests_hitfinder_threads" || status=1
+TSAN_OPTIONS="halt_on_error=1" "$here/build-tsan/bin/tests_timer_threads" || status=1
 
 # Every other test; its summary is the run's last word.
 (cd "$here/build-test" && ctest --output-on-failure -j "$jobs") || status=1
