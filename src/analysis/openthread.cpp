@@ -58,15 +58,6 @@ void clearFoundPoints() {
   }
 }
 
-void stopThePlayer(DocumentHost& host) {
-  host.stopPlayback();
-  LoopPlaying = false;
-  host.stopCursorTimer();
-  CursorRunning = false;
-  host.setCursorTimerInterval(5);
-  host.closePlayer();
-}
-
 void setChannels(DocumentHost& host) {
   const bool stereo = SampleChannels != 1;
   host.setStatusText(1, formatStatus() + (stereo ? " stereo" : " mono"));
@@ -117,7 +108,7 @@ void ttload::PrepareLoad() {
 
   FoundCount = 0;
   host.setSensitivitySlider(0, false);
-  stopThePlayer(host);
+  StopAndClosePlayer();
 
   SegmentSelected = false;
   host.selectSelectTool();

@@ -133,7 +133,7 @@ TEST_F(LoadCommands, OpenLoadsTheChosenFileAndStartsThereNextTime) {
   EXPECT_EQ(doc::SampleSize, 600);
   EXPECT_EQ(dialog.InitialDir, std::filesystem::path(path).parent_path().string());
   EXPECT_TRUE(dialog.FileName.empty());
-  EXPECT_EQ(count("SetBusy()"), 1);
+  EXPECT_EQ(loadsStarted(), 1);
 }
 
 TEST_F(LoadCommands, ACancelledDialogGivesTheDeviceBack) {
@@ -219,7 +219,7 @@ TEST_F(LoadCommands, ADropLoadsTheFirstFileOnly) {
   analysis::WMDropFiles({first, second});
   settle();
   EXPECT_EQ(doc::CurrentFile, first);
-  EXPECT_EQ(count("SetBusy()"), 1);
+  EXPECT_EQ(loadsStarted(), 1);
   EXPECT_EQ(dialog.InitialDir, std::filesystem::path(first).parent_path().string());
 }
 
@@ -253,7 +253,7 @@ TEST_F(LoadCommands, RevertAsksThenLoadsTheOpenFileAgain) {
   EXPECT_EQ(box.buttons, (std::vector<BoxButton>{BoxButton::Yes, BoxButton::No}));
   EXPECT_EQ(dialog.FileName, "*.wav");
   settle();
-  EXPECT_EQ(count("SetBusy()"), 1);
+  EXPECT_EQ(loadsStarted(), 1);
   EXPECT_EQ(doc::CurrentFile, openPath);
   EXPECT_EQ(dialog.InitialDir, std::filesystem::path(openPath).parent_path().string());
 }

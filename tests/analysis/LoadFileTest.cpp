@@ -64,7 +64,6 @@ TEST_P(OpensTheSoxLoop, ShowsItAndAnalysesIt) {
   const int64_t dataBytes = (*info)[0].samples * (*info)[0].channels * 2;
 
   host.defaultOneBar_ = GetParam().defaultOneBar;
-  startAnalysisOnPaint();
   bool busyAtPaint = false;
   auto startsAnalysis = host.onPaintWaveform;
   host.onPaintWaveform = [&] {
@@ -146,14 +145,20 @@ TEST_F(LoadFileTest, TheFirstStepClosesTheOldDocument) {
   doc::FoundCount = 3;
   doc::FoundPoints[2] = doc::TPointRecord{4000, 900, 1, 1, 1, 0};
   const std::string next = wav("next.wav", 2, 500);
-  std::vector<std::string> atClose;
-  host.onClosePlayer = [&] { atClose = {doc::FileLoaded ? "loaded" : "closed"}; };
+  // Seen when the device closes, before the analysis of the new sample fills the table.
+  std::optional<bool> loadedAtClose;
+  doc::TPointRecord pointAtClose{};
+  host.onClosePlayer = [&] {
+    loadedAtClose = doc::FileLoaded;
+    pointAtClose = doc::FoundPoints[2];
+  };
 
   ASSERT_TRUE(analysis::LoadFile(next));
   settle();
-  ASSERT_EQ(atClose, std::vector<std::string>{"closed"}) << "FileLoaded is cleared first";
-  EXPECT_EQ(doc::FoundPoints[2].Position, 0u);
-  EXPECT_EQ(doc::FoundPoints[2].Locked, 0);
+  EXPECT_EQ(loadedAtClose, false) << "FileLoaded is cleared first";
+  EXPECT_EQ(pointAtClose.Position, 0u);
+  EXPECT_EQ(pointAtClose.Enabled, 0);
+  EXPECT_EQ(pointAtClose.Locked, 0);
   EXPECT_TRUE(host.recorded("stopPlayback()"));
   EXPECT_TRUE(host.recorded("truncateUndoFile()"));
   EXPECT_TRUE(host.recorded("selectSelectTool()"));

@@ -45,6 +45,7 @@ void LoadTest::SetUp() {
   analysis::ResetFocusReload();
   analysis::recentFiles() = {};
   analysis::installLoadDialog(&dialog);
+  startAnalysisOnPaint();
 }
 
 void LoadTest::TearDown() {
@@ -91,6 +92,7 @@ void LoadTest::loadDocument(const std::string& path) {
   ASSERT_TRUE(analysis::LoadFile(path));
   settle();
   ASSERT_TRUE(doc::FileLoaded);
+  ASSERT_FALSE(doc::Busy);
   host.calls().clear();
   dialogs().reset();
 }

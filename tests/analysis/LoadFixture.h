@@ -30,7 +30,8 @@ class LoadTest : public HostTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Each paint that finds AnalysisPending starts the hit finder after it, as the window's.
+  // Each paint that finds AnalysisPending starts the hit finder after it, as the window's
+  // does; SetUp installs it, so a load ends with Busy clear.
   void startAnalysisOnPaint();
   // Serves the main loop until no load thread, analysis or queued call is left.
   static void settle();
@@ -44,6 +45,8 @@ class LoadTest : public HostTest {
   // The title of a document with unsaved changes.
   void markModified();
 
+  // Loads started since the calls were last cleared.
+  int loadsStarted() const { return count("setStatusText(1,Loading...)"); }
   // How many times the host was asked exactly this.
   int count(const std::string& call) const;
   // The last value the host was given for a command's enabled state.
