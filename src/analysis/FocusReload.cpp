@@ -1,5 +1,7 @@
 #include "analysis/FocusReload.h"
 
+#include <filesystem>
+
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
 #include "analysis/DocumentResets.h"
@@ -33,6 +35,8 @@ void reloadFile() {
 }
 
 bool fileChanged() {
+  // "Untitled" names no file: a pasted document has nothing on disk to compare with.
+  if (!std::filesystem::path(doc::CurrentFile).is_absolute()) return false;
   const doc::FileStamp now = fileStamp(doc::CurrentFile);
   // A file that is gone or that we cannot parse is left alone: the document stays.
   return now.exists && now != doc::FileDate && CheckWaveFile(doc::CurrentFile) != 2;

@@ -129,7 +129,7 @@ void ttload::ReadFile() {
   try {
     ReadSampleFile();
     return;
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   readFailed_ = true;
   platform::messageBox(platform::BoxIcon::Error, kUnableToLoad);

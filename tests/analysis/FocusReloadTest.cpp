@@ -19,6 +19,14 @@ using testing_support::dialogs;
 
 constexpr char kChanged[] = "File has changed! Reload?";
 
+// touch -d '+1 min': the file's date moves, its bytes stay.
+void later(const std::string& path) {
+  const auto touch = testing_support::findTool("touch");
+  ASSERT_TRUE(touch);
+  const auto run = testing_support::runTool(*touch, {"-d", "+1 min", path});
+  ASSERT_TRUE(run.started && run.exitCode == 0) << run.err;
+}
+
 class FocusReload : public testing_support::LoadTest {
  protected:
   void SetUp() override {
@@ -27,13 +35,7 @@ class FocusReload : public testing_support::LoadTest {
     path = doc::CurrentFile;
   }
 
-  // touch -d '+1 min': the file's date moves, its bytes stay.
-  void touchLater() const {
-    const auto touch = testing_support::findTool("touch");
-    ASSERT_TRUE(touch);
-    const auto run = testing_support::runTool(*touch, {"-d", "+1 min", path});
-    ASSERT_TRUE(run.started && run.exitCode == 0) << run.err;
-  }
+  void touchLater() const { later(path); }
 
   std::string path;
 };
@@ -98,12 +100,6 @@ TEST_P(FocusReloadQuietly, AsksNothingAndKeepsTheDocument) {
   EXPECT_EQ(doc::CurrentFile, path);
   EXPECT_TRUE(doc::FileLoaded);
   EXPECT_EQ(count("openPlayer()"), GetParam().reopens ? 1 : 0);
-}
-
-void later(const std::string& path) {
-  const auto touch = testing_support::findTool("touch");
-  ASSERT_TRUE(touch);
-  testing_support::runTool(*touch, {"-d", "+1 min", path});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,6 +209,29 @@ TEST_F(FocusReload, RefreshFileDateAbsorbsOurOwnWrite) {
   analysis::RefreshFileDate();
   analysis::AppActivate();
   EXPECT_TRUE(dialogs().boxes().empty());
+  EXPECT_TRUE(host.playerOpen());
+}
+
+// A pasted document is called "Untitled"; a file of that name in the working folder is
+// not its file.
+TEST_F(FocusReload, APastedDocumentIsNeverReloaded) {
+  struct WorkingFolder {
+    explicit WorkingFolder(const std::filesystem::path& folder) {
+      std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(kept); }
+    const std::filesystem::path kept = std::filesystem::current_path();
+  } folder(std::filesystem::path(path).parent_path());
+  // A name without ".wav" is read as AIFF.
+  fixtures::writeFile("Untitled",
+                      fixtures::aiffFile(1, 16, 44100, fixtures::pattern(100, 1, 16,
+                                                                         fixtures::Order::Big)));
+  analysis::NewEmptyDocument();
+  analysis::AppDeActivate();
+  later("Untitled");
+  analysis::AppActivate();
+  EXPECT_TRUE(dialogs().boxes().empty());
+  EXPECT_EQ(doc::CurrentFile, "Untitled");
   EXPECT_TRUE(host.playerOpen());
 }
 
