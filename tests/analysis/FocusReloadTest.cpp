@@ -1,5 +1,7 @@
 // The open file watched while the program is in the background.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -114,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                     const std::string text = "words, no sound";
                     fixtures::writeFile(p, fixtures::Bytes(text.begin(), text.end()));
                     later(p);
+                  },
+                  true},
+        QuietCase{"ReplacedByAFifo", true,
+                  [](const std::string& p) {
+                    std::filesystem::remove(p);
+                    ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
                   },
                   true}),
     [](const auto& info) { return info.param.name; });

@@ -9,6 +9,7 @@
 #include "LoadFixture.h"
 #include "analysis/LoadFile.h"
 #include "analysis/LoadQuestions.h"
+#include "platform/MainLoop.h"
 #include "support/OutsideTools.h"
 
 namespace {
@@ -148,14 +149,17 @@ TEST_F(LoadFileTest, TheFirstStepClosesTheOldDocument) {
   // Seen when the device closes, before the analysis of the new sample fills the table.
   std::optional<bool> loadedAtClose;
   doc::TPointRecord pointAtClose{};
+  bool onMainThread = false;
   host.onClosePlayer = [&] {
     loadedAtClose = doc::FileLoaded;
     pointAtClose = doc::FoundPoints[2];
+    onMainThread = platform::mainloop::isMainThread();
   };
 
   ASSERT_TRUE(analysis::LoadFile(next));
   settle();
   EXPECT_EQ(loadedAtClose, false) << "FileLoaded is cleared first";
+  EXPECT_TRUE(onMainThread) << "the load thread's steps run on the main thread";
   EXPECT_EQ(pointAtClose.Position, 0u);
   EXPECT_EQ(pointAtClose.Enabled, 0);
   EXPECT_EQ(pointAtClose.Locked, 0);
