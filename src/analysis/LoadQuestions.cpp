@@ -17,10 +17,9 @@ void askSaveChanges(std::function<void()> goOn, std::function<void()> stopped) {
     goOn();
     return;
   }
-  const BoxButton answer =
-      platform::messageBox(BoxIcon::None, "Save changes to " + doc::CurrentFile + "?",
-                           {BoxButton::Yes, BoxButton::No, BoxButton::Cancel},
-                           "Current File Not Saved");
+  const BoxButton answer = platform::messageBox(
+      BoxIcon::None, "Save changes to " + doc::CurrentFile + "?",
+      {BoxButton::Yes, BoxButton::No, BoxButton::Cancel}, "Current File Not Saved");
   if (answer == BoxButton::No) {
     goOn();
     return;

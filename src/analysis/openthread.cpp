@@ -21,27 +21,27 @@ namespace {
 
 // Off while the old document goes: what needs a document, a selection or a saved file.
 constexpr const char* kOffWhileLoading[] = {
-    "Saveitem",      "SaveAsitem",   "SaveSelectItem",    "SaveRegionItem", "SplitMenuItem",
-    "SaveMidMenuItem", "SaveSFItem", "SaveTrackItem",     "SaveSFM",        "SaveWaveB",
-    "SaveMidB",      "SaveSFB",      "SaveSFMB",          "Button19",       "Button21",
-    "Button3",       "Button20",     "Button24",          "FileCloseItem",  "SavePoint",
-    "OpenPoint",     "RevertItem",   "PopUpSave",         "PopupZin",       "PopUpZout",
-    "PopUpZts",      "PopUp11",      "PopupRev",          "popupSilence",   "PasteIntoSegment2",
+    "Saveitem",        "SaveAsitem", "SaveSelectItem", "SaveRegionItem", "SplitMenuItem",
+    "SaveMidMenuItem", "SaveSFItem", "SaveTrackItem",  "SaveSFM",        "SaveWaveB",
+    "SaveMidB",        "SaveSFB",    "SaveSFMB",       "Button19",       "Button21",
+    "Button3",         "Button20",   "Button24",       "FileCloseItem",  "SavePoint",
+    "OpenPoint",       "RevertItem", "PopUpSave",      "PopupZin",       "PopUpZout",
+    "PopUpZts",        "PopUp11",    "PopupRev",       "popupSilence",   "PasteIntoSegment2",
     "CopySegment1",
 };
 
 // On once the new document is in. Undo, Zoom To Segment, Save Selected Segment and Save
 // (which depends on the file) are left to others.
 constexpr const char* kOnWhenLoaded[] = {
-    "SaveSFItem",      "SaveMidMenuItem", "SaveTrackItem",   "SaveRegionItem", "SaveSFM",
-    "Button19",        "Button21",        "SaveWaveB",       "SpeedButton17",  "SpeedButton18",
-    "SpeedButton19",   "chopbut",         "SaveMidB",        "SaveSFB",        "SaveSFMB",
-    "PopUp11",         "PopupZin",        "PopUpZout",       "PopUpPlay",      "PasteIntoSegment2",
-    "CopySegment1",    "PopupRev",        "popupSilence",    "mnuCopyAll",     "Editexternally1",
-    "StripSilence1",   "CropRegion1",     "mnuPasteAllKeep", "mnuPasteNew",    "mnuLockAll",
-    "Convert1",        "Adjustsamplerate1", "PopUpSave",     "Recut1",         "Cuttosixteenths1",
-    "Randomise1",      "Randomise2",      "Bitreduction1",   "Normalise1",     "Invert1",
-    "mnuUnlockAll",    "SplitMenuItem",   "FileCloseItem",   "SavePoint",      "OpenPoint",
+    "SaveSFItem",    "SaveMidMenuItem",   "SaveTrackItem",   "SaveRegionItem", "SaveSFM",
+    "Button19",      "Button21",          "SaveWaveB",       "SpeedButton17",  "SpeedButton18",
+    "SpeedButton19", "chopbut",           "SaveMidB",        "SaveSFB",        "SaveSFMB",
+    "PopUp11",       "PopupZin",          "PopUpZout",       "PopUpPlay",      "PasteIntoSegment2",
+    "CopySegment1",  "PopupRev",          "popupSilence",    "mnuCopyAll",     "Editexternally1",
+    "StripSilence1", "CropRegion1",       "mnuPasteAllKeep", "mnuPasteNew",    "mnuLockAll",
+    "Convert1",      "Adjustsamplerate1", "PopUpSave",       "Recut1",         "Cuttosixteenths1",
+    "Randomise1",    "Randomise2",        "Bitreduction1",   "Normalise1",     "Invert1",
+    "mnuUnlockAll",  "SplitMenuItem",     "FileCloseItem",   "SavePoint",      "OpenPoint",
     "RevertItem",
 };
 

@@ -106,24 +106,23 @@ TEST_P(FocusReloadQuietly, AsksNothingAndKeepsTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FocusReloadQuietly,
-    testing::Values(
-        QuietCase{"Unchanged", true, [](const std::string&) {}, true},
-        QuietCase{"DeviceClosedAtDeactivation", false, later, false},
-        QuietCase{"FileGone", true, [](const std::string& p) { std::filesystem::remove(p); },
-                  true},
-        QuietCase{"NoLongerReadable", true,
-                  [](const std::string& p) {
-                    const std::string text = "words, no sound";
-                    fixtures::writeFile(p, fixtures::Bytes(text.begin(), text.end()));
-                    later(p);
-                  },
-                  true},
-        QuietCase{"ReplacedByAFifo", true,
-                  [](const std::string& p) {
-                    std::filesystem::remove(p);
-                    ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
-                  },
-                  true}),
+    testing::Values(QuietCase{"Unchanged", true, [](const std::string&) {}, true},
+                    QuietCase{"DeviceClosedAtDeactivation", false, later, false},
+                    QuietCase{"FileGone", true,
+                              [](const std::string& p) { std::filesystem::remove(p); }, true},
+                    QuietCase{"NoLongerReadable", true,
+                              [](const std::string& p) {
+                                const std::string text = "words, no sound";
+                                fixtures::writeFile(p, fixtures::Bytes(text.begin(), text.end()));
+                                later(p);
+                              },
+                              true},
+                    QuietCase{"ReplacedByAFifo", true,
+                              [](const std::string& p) {
+                                std::filesystem::remove(p);
+                                ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+                              },
+                              true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FocusReload, AFileNowEightBitIsAskedAboutAndYesGetsTheFormatWarning) {
@@ -180,8 +179,7 @@ struct ModifiedCase {
   bool reloads;
 };
 
-class FocusReloadModified : public FocusReload,
-                            public testing::WithParamInterface<ModifiedCase> {};
+class FocusReloadModified : public FocusReload, public testing::WithParamInterface<ModifiedCase> {};
 
 TEST_P(FocusReloadModified, AsksTheSaveQuestionBeforeTheReload) {
   markModified();
@@ -231,9 +229,9 @@ TEST_F(FocusReload, APastedDocumentIsNeverReloaded) {
     const std::filesystem::path kept = std::filesystem::current_path();
   } folder(std::filesystem::path(path).parent_path());
   // A name without ".wav" is read as AIFF.
-  fixtures::writeFile("Untitled",
-                      fixtures::aiffFile(1, 16, 44100, fixtures::pattern(100, 1, 16,
-                                                                         fixtures::Order::Big)));
+  fixtures::writeFile(
+      "Untitled",
+      fixtures::aiffFile(1, 16, 44100, fixtures::pattern(100, 1, 16, fixtures::Order::Big)));
   analysis::NewEmptyDocument();
   analysis::AppDeActivate();
   later("Untitled");

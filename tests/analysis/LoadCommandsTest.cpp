@@ -96,21 +96,20 @@ TEST_P(FailedCheck, ShowsItsMessageAndKeepsTheDocument) {
 using File = FailedCheckCase::File;
 INSTANTIATE_TEST_SUITE_P(
     Commands, FailedCheck,
-    testing::Values(
-        FailedCheckCase{"OpenEightBit", Command::Open, File::EightBit, analysis::kUnrecognisedType,
-                        BoxIcon::Warning},
-        FailedCheckCase{"DropEightBit", Command::Drop, File::EightBit,
-                        analysis::kUnrecognisedType, BoxIcon::Warning},
-        FailedCheckCase{"ReopenEightBit", Command::Reopen, File::EightBit,
-                        analysis::kIncorrectFormat, BoxIcon::Warning},
-        FailedCheckCase{"OpenText", Command::Open, File::Text, analysis::kUnableToLoad,
-                        BoxIcon::Error},
-        FailedCheckCase{"OpenFifo", Command::Open, File::Fifo, analysis::kUnableToLoad,
-                        BoxIcon::Error},
-        FailedCheckCase{"DropFifo", Command::Drop, File::Fifo, analysis::kUnableToLoad,
-                        BoxIcon::Error},
-        FailedCheckCase{"ReopenFifo", Command::Reopen, File::Fifo, analysis::kUnableToLoad,
-                        BoxIcon::Error}),
+    testing::Values(FailedCheckCase{"OpenEightBit", Command::Open, File::EightBit,
+                                    analysis::kUnrecognisedType, BoxIcon::Warning},
+                    FailedCheckCase{"DropEightBit", Command::Drop, File::EightBit,
+                                    analysis::kUnrecognisedType, BoxIcon::Warning},
+                    FailedCheckCase{"ReopenEightBit", Command::Reopen, File::EightBit,
+                                    analysis::kIncorrectFormat, BoxIcon::Warning},
+                    FailedCheckCase{"OpenText", Command::Open, File::Text, analysis::kUnableToLoad,
+                                    BoxIcon::Error},
+                    FailedCheckCase{"OpenFifo", Command::Open, File::Fifo, analysis::kUnableToLoad,
+                                    BoxIcon::Error},
+                    FailedCheckCase{"DropFifo", Command::Drop, File::Fifo, analysis::kUnableToLoad,
+                                    BoxIcon::Error},
+                    FailedCheckCase{"ReopenFifo", Command::Reopen, File::Fifo,
+                                    analysis::kUnableToLoad, BoxIcon::Error}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(LoadCommands, AFolderNamedLikeASampleIsRefusedAtOnce) {
@@ -178,8 +177,8 @@ TEST_P(SaveQuestion, GoesOnOnlyAfterNoOrASuccessfulSave) {
     const auto& box = dialogs().boxes()[0].request;
     EXPECT_EQ(box.text, "Save changes to " + openPath + "?");
     EXPECT_EQ(box.caption, "Current File Not Saved");
-    EXPECT_EQ(box.buttons, (std::vector<BoxButton>{BoxButton::Yes, BoxButton::No,
-                                                   BoxButton::Cancel}));
+    EXPECT_EQ(box.buttons,
+              (std::vector<BoxButton>{BoxButton::Yes, BoxButton::No, BoxButton::Cancel}));
     if (GetParam().saved) {
       EXPECT_TRUE(host.saveRunning());
       EXPECT_FALSE(host.recorded("SetBusy()")) << "nothing goes on while the save runs";

@@ -25,8 +25,9 @@ std::optional<std::string> soxLoop(const std::string& path) {
   const auto sox = testing_support::findTool("sox");
   if (!sox) return std::nullopt;
   const auto run = testing_support::runTool(
-      *sox, {"-R", "-D", "-n", "-r", "44100", "-b", "16", "-c", "2", path, "synth", "0.05",
-             "whitenoise", "fade", "0", "0.05", "0.045", "pad", "0.25", "0.2", "repeat", "7"});
+      *sox, {"-R",    "-D",  "-n",    "-r",   "44100",      "-b",   "16", "-c",
+             "2",     path,  "synth", "0.05", "whitenoise", "fade", "0",  "0.05",
+             "0.045", "pad", "0.25",  "0.2",  "repeat",     "7"});
   if (!run.started || run.exitCode != 0) return std::nullopt;
   return path;
 }
@@ -81,9 +82,9 @@ TEST_P(OpensTheSoxLoop, ShowsItAndAnalysesIt) {
   EXPECT_EQ(host.statusText(1), "16 Bit / 44100 hz stereo");
   EXPECT_EQ(doc::CurrentFile, *path);
   EXPECT_EQ(doc::SampleSize, dataBytes);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(doc::SampleStream.data()),
-                        size_t(doc::SampleSize)),
-            *samples[0]);
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(doc::SampleStream.data()), size_t(doc::SampleSize)),
+      *samples[0]);
   EXPECT_TRUE(doc::StereoLinked);
   EXPECT_EQ(doc::FirstChannel, 1);
   EXPECT_EQ(doc::LastChannel, 1);
@@ -218,8 +219,8 @@ struct RefusedCase {
 class LoadFileRefuses : public LoadFileTest, public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(LoadFileRefuses, WithOpensMessageAndStartsNothing) {
-  const std::string path = GetParam().bits ? wav("x.wav", 2, 100, GetParam().bits)
-                                           : textFile("x.wav");
+  const std::string path =
+      GetParam().bits ? wav("x.wav", 2, 100, GetParam().bits) : textFile("x.wav");
   dialogs().answer(BoxButton::Ok);
   EXPECT_FALSE(analysis::LoadFile(path));
   ASSERT_EQ(boxTexts(), std::vector<std::string>{GetParam().text});
