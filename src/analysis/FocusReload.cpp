@@ -18,7 +18,7 @@ bool DeviceWasOpen = false;
 
 namespace {
 
-// A check waits for Busy to clear.
+// A check waits for Busy to clear or for a question to close.
 bool checkPutOff = false;
 // The reload question, or the save it led to, is running: never two at once.
 bool reloadRunning = false;
@@ -50,8 +50,8 @@ void checkFile() {
   }
   reloadRunning = true;
   const platform::BoxButton answer =
-      platform::messageBox(platform::BoxIcon::Warning, "File has changed! Reload?",
-                           {platform::BoxButton::Yes, platform::BoxButton::No});
+      askLoadQuestion(platform::BoxIcon::Warning, "File has changed! Reload?",
+                      {platform::BoxButton::Yes, platform::BoxButton::No});
   if (answer != platform::BoxButton::Yes) {
     finishReload(false);
     return;
@@ -61,7 +61,8 @@ void checkFile() {
 
 void runPutOffCheck() {
   if (!checkPutOff || reloadRunning) return;
-  if (doc::Busy) return;  // busy again; the next ClearBusy brings it back
+  // Busy again, or a question is open: the next ClearBusy or closed box brings it back.
+  if (doc::Busy || loadQuestionOpen()) return;
   checkPutOff = false;
   checkFile();
 }
@@ -87,7 +88,7 @@ void AppDeActivate() {
 void AppActivate() {
   if (reloadRunning || checkPutOff) return;
   if (!doc::FileLoaded || documentHost().playerOpen() || !DeviceWasOpen) return;
-  if (doc::Busy) {
+  if (doc::Busy || loadQuestionOpen()) {
     checkPutOff = true;
     return;
   }

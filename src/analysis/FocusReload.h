@@ -11,10 +11,10 @@ extern bool DeviceWasOpen;
 // The application's deactivation: remember the file date, release the device.
 void AppDeActivate();
 // The application's activation: the reload offer, then the device again. While Busy,
-// nothing is asked until Busy is cleared.
+// or while another question of the load is open, nothing is asked until that ends.
 void AppActivate();
-// The window's ClearBusy calls this: a check put off while busy gets its turn soon
-// after, on the main thread, once Busy is really clear.
+// The window's ClearBusy calls this (and the load's boxes when they close): a check put
+// off gets its turn soon after, on the main thread, once Busy is really clear.
 void BusyCleared();
 
 // Forgets a put-off check and a question in progress (a new window, a test).

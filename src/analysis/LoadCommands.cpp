@@ -82,7 +82,7 @@ void SubOpenItem1Click(int index) {
 }
 
 void RevertItemClick() {
-  const platform::BoxButton answer = platform::messageBox(
+  const platform::BoxButton answer = askLoadQuestion(
       platform::BoxIcon::Warning, "Are you sure you wish to revert to the original sample?",
       {platform::BoxButton::Yes, platform::BoxButton::No});
   if (answer != platform::BoxButton::Yes || !checkAndLoad(doc::CurrentFile)) endWithoutLoad();

@@ -44,7 +44,7 @@ bool LoadCommandLineFile(const std::string& argument) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
   if (error || !fileExists(absolute.string())) {
-    platform::messageBox(platform::BoxIcon::Warning, "Error opening file - check path!");
+    askLoadQuestion(platform::BoxIcon::Warning, "Error opening file - check path!");
     return false;
   }
   return LoadFile(absolute.lexically_normal().string());

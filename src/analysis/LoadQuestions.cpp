@@ -3,6 +3,7 @@
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
 #include "analysis/DocumentResets.h"
+#include "analysis/FocusReload.h"
 #include "analysis/WavParser.h"
 #include "platform/Dialogs.h"
 
@@ -11,15 +12,33 @@ namespace analysis {
 using platform::BoxButton;
 using platform::BoxIcon;
 
+namespace {
+int openQuestions = 0;
+}
+
+BoxButton askLoadQuestion(BoxIcon icon, const std::string& text, std::vector<BoxButton> buttons,
+                          const std::string& caption) {
+  struct Open {
+    Open() { ++openQuestions; }
+    // A reload check that waited for this box gets its turn.
+    ~Open() {
+      if (--openQuestions == 0) BusyCleared();
+    }
+  } open;
+  return platform::messageBox(icon, text, std::move(buttons), caption);
+}
+
+bool loadQuestionOpen() { return openQuestions > 0; }
+
 void askSaveChanges(std::function<void()> goOn, std::function<void()> stopped) {
   DocumentHost& host = documentHost();
   if (!(doc::FileLoaded && HasModifiedMark(host.caption()) && host.promptOnClose())) {
     goOn();
     return;
   }
-  const BoxButton answer = platform::messageBox(
-      BoxIcon::None, "Save changes to " + doc::CurrentFile + "?",
-      {BoxButton::Yes, BoxButton::No, BoxButton::Cancel}, "Current File Not Saved");
+  const BoxButton answer =
+      askLoadQuestion(BoxIcon::None, "Save changes to " + doc::CurrentFile + "?",
+                      {BoxButton::Yes, BoxButton::No, BoxButton::Cancel}, "Current File Not Saved");
   if (answer == BoxButton::No) {
     goOn();
     return;
@@ -39,11 +58,11 @@ void askSaveChanges(std::function<void()> goOn, std::function<void()> stopped) {
 void showCheckFailure(int result, CheckMessages messages) {
   if (result == 0) return;
   if (result == 1) {
-    platform::messageBox(BoxIcon::Warning,
-                         messages == CheckMessages::Open ? kUnrecognisedType : kIncorrectFormat);
+    askLoadQuestion(BoxIcon::Warning,
+                    messages == CheckMessages::Open ? kUnrecognisedType : kIncorrectFormat);
     return;
   }
-  platform::messageBox(BoxIcon::Error, kUnableToLoad);
+  askLoadQuestion(BoxIcon::Error, kUnableToLoad);
 }
 
 bool passesCheck(const std::string& path, CheckMessages messages) {
@@ -52,7 +71,7 @@ bool passesCheck(const std::string& path, CheckMessages messages) {
   return result == 0;
 }
 
-void showFileNotFound() { platform::messageBox(BoxIcon::Warning, kFileNotFound); }
+void showFileNotFound() { askLoadQuestion(BoxIcon::Warning, kFileNotFound); }
 
 void endWithoutLoad() {
   DocumentHost& host = documentHost();

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
 
 namespace analysis {
 
@@ -13,6 +16,14 @@ inline constexpr char kUnrecognisedType[] =
     "File type is unrecognised;\r\nMust be 16bit uncompressed format";
 inline constexpr char kIncorrectFormat[] = "File is incorrect format\r\n";
 inline constexpr char kFileNotFound[] = "File not found - file may have been moved or deleted";
+
+// A message box of the load's: while it is open, loadQuestionOpen() holds and the
+// focus reload waits, so two questions never stand at once.
+platform::BoxButton askLoadQuestion(
+    platform::BoxIcon icon, const std::string& text,
+    std::vector<platform::BoxButton> buttons = {platform::BoxButton::Ok},
+    const std::string& caption = {});
+bool loadQuestionOpen();
 
 // With the modified mark and the prompt on, asks "Save changes to …?". goOn runs after
 // No, without the question, or from the save's completion when the save succeeded;

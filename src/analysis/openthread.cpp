@@ -132,7 +132,7 @@ void ttload::ReadFile() {
   } catch (...) {
   }
   readFailed_ = true;
-  platform::messageBox(platform::BoxIcon::Error, kUnableToLoad);
+  askLoadQuestion(platform::BoxIcon::Error, kUnableToLoad);
   CloseFile();  // FileLoaded is 0, so it asks nothing
   documentHost().ClearBusy();
   Busy = false;

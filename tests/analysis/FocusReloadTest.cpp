@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "LoadFixture.h"
 #include "analysis/DocumentResets.h"
 #include "analysis/FocusReload.h"
+#include "analysis/LoadCommands.h"
 #include "analysis/LoadFileDate.h"
 #include "analysis/LoadQuestions.h"
 #include "platform/MainLoop.h"
@@ -207,6 +209,46 @@ INSTANTIATE_TEST_SUITE_P(
                     ModifiedCase{"NotSaved", BoxButton::No, std::nullopt, true},
                     ModifiedCase{"Cancel", BoxButton::Cancel, std::nullopt, false}),
     [](const auto& info) { return info.param.name; });
+
+// The user leaves while a box of the open command is up, the file changes, the user comes
+// back: the reload question waits until that box is closed.
+class AwayDuringABox final : public platform::DialogService {
+ public:
+  explicit AwayDuringABox(std::string path) : path_(std::move(path)) {}
+  BoxButton ask(const platform::BoxRequest& request) override {
+    ++depth_;
+    deepest = std::max(deepest, depth_);
+    if (!away_) {
+      away_ = true;
+      analysis::AppDeActivate();
+      later(path_);
+      analysis::AppActivate();
+    }
+    const BoxButton answer = dialogs().ask(request);
+    --depth_;
+    return answer;
+  }
+  int deepest = 0;
+
+ private:
+  std::string path_;
+  int depth_ = 0;
+  bool away_ = false;
+};
+
+TEST_F(FocusReload, NeverTwoQuestionsAtOnce) {
+  markModified();
+  AwayDuringABox service(path);
+  platform::installDialogService(&service);
+  dialogs().answer(BoxButton::Cancel);
+  dialogs().answer(BoxButton::No);
+  analysis::OpenFile();
+  settle();
+  platform::installDialogService(&dialogs());
+  EXPECT_EQ(service.deepest, 1);
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Save changes to " + path + "?", kChanged}));
+  EXPECT_TRUE(host.playerOpen());
+}
 
 // Our own save of the open file is no change made elsewhere.
 TEST_F(FocusReload, RefreshFileDateAbsorbsOurOwnWrite) {
