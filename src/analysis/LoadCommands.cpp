@@ -85,7 +85,8 @@ void RevertItemClick() {
   const platform::BoxButton answer = askLoadQuestion(
       platform::BoxIcon::Warning, "Are you sure you wish to revert to the original sample?",
       {platform::BoxButton::Yes, platform::BoxButton::No});
-  if (answer != platform::BoxButton::Yes || !checkAndLoad(doc::CurrentFile)) endWithoutLoad();
+  const std::string path = doc::CurrentFile;
+  if (answer != platform::BoxButton::Yes || !checkAndLoad(path)) endWithoutLoad();
   if (LoadDialog* dialog = loadDialog()) dialog->FileName = "*.wav";
 }
 
