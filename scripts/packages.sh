@@ -1,8 +1,9 @@
 # Shared by run.sh and test.sh: the Debian packages the project needs, and the
 # step that installs whichever of them are missing.
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev)
-TEST_PACKAGES=(sox python3 aubio-tools locales)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+                librtaudio-dev)
+TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio xvfb xdotool)
 
 ensure_packages() {
   local missing=()

@@ -1,11 +1,10 @@
-// The program's main block.
+// The program's entry: the application object and the services the windows use, then
+// the main block.
 
 #include <QApplication>
-#include <QTimer>
 
-#include <string>
-
-#include "editor/forms/PlaceholderWindow.h"
+#include "editor/forms/MainBlock.h"
+#include "editor/forms/QtDesktop.h"
 #include "platform/Dialogs.h"
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
@@ -13,24 +12,25 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes out the arguments Qt itself handles
-  QApplication::setApplicationName("Brackenloop");
   platform::installQtMainLoop();
   platform::QtMessageBoxes boxes;
   platform::installDialogService(&boxes);
+  QtShell shell;
+  platform::installShell(&shell);
+  QtHelp help;
+  platform::installHelp(&help);
 
-  int result = 0;
-  {
-    PlaceholderWindow window;
-    window.show();
-    if (argc > 1) {
-      // The file's bytes as given, so any name the file system holds opens.
-      const std::string path = argv[1];
-      QTimer::singleShot(0, &window, [&window, path] { window.openFile(path); });
-    }
-    result = app.exec();
+  MainBlockSteps steps;
+  steps.runLoop = [](TMainForm&) {
+    const int result = QApplication::exec();
     // Live threads end before any window is destroyed.
     platform::Thread::shutdownAll();
-  }
+    return result;
+  };
+  const int result = runMainBlock(steps);
+
+  platform::installHelp(nullptr);
+  platform::installShell(nullptr);
   platform::installDialogService(nullptr);
   return result;
 }

@@ -1,6 +1,7 @@
 // The main of every test program: Qt on the offscreen platform, settings and temporary
 // files in a fresh folder removed at exit, and the scripted dialog responder installed
-// with nothing queued, so an unexpected box fails instead of waiting offscreen.
+// with nothing queued, so an unexpected box fails instead of waiting offscreen; wave-out
+// goes to the virtual device on its manual clock.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,17 @@
 #include "platform/Dialogs.h"
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
+#include "platform/WaveOutVirtual.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
 
 class ResetDialogsBetweenTests : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { testing_support::dialogs().reset(); }
+  void OnTestStart(const testing::TestInfo&) override {
+    testing_support::dialogs().reset();
+    // Every test plays on the virtual device, on a clock it moves itself.
+    platform::waveout::VirtualAudio::manual().clear();
+  }
   void OnTestEnd(const testing::TestInfo& info) override {
     if (testing_support::dialogs().pendingAnswers() != 0)
       std::fprintf(stderr, "%s.%s left message box answers unused\n", info.test_suite_name(),

@@ -1,6 +1,7 @@
 #pragma once
-// How the placeholder window opens a file: the format check, then the read into the
-// document, with the program's message for every file it cannot open.
+// How the main window opens a file until the load command exists: the format check,
+// then the read into the document, with the program's message for every file it
+// cannot open.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "editor/forms/PlaceholderOpen.h"
+#include "editor/forms/SampleFileOpen.h"
 
 #include <exception>
 #include <filesystem>

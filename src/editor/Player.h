@@ -1,0 +1,43 @@
+#pragma once
+// What the main window needs of the loop player and of the play-cursor timer. The
+// player's work library is higher than the editor's, so the editor owns this interface
+// and the program installs the player; until then a stand-in holds the values.
+
+#include <cstdint>
+
+#include "platform/MemoryStream.h"
+
+namespace editor {
+
+class Player {
+ public:
+  virtual ~Player() = default;
+
+  // Wave-out devices the system reports.
+  virtual int deviceCount() const = 0;
+
+  // -1 is the wave mapper; an index otherwise, range-checked at open.
+  int32_t DeviceID = 0;
+  uint8_t BufferSeconds = 4;
+  uint8_t BufferCount = 6;
+
+  // The sample it plays; stays owned by the caller.
+  virtual void setStream(platform::MemoryStream* stream) = 0;
+  virtual void setFormat(unsigned rate, unsigned channels) = 0;
+  virtual void Open() = 0;
+  virtual bool isOpen() const = 0;
+  virtual void PlayRange(int64_t start, int64_t end, bool loop) = 0;
+  virtual void Stop() = 0;
+  virtual void Close() = 0;
+  // 3: both channels get the player's volume; 4: the device gets back the volume it had
+  // when the player opened it. Nothing while the device is closed.
+  virtual void SetChannelVolume(int mode) = 0;
+};
+
+// The play-cursor timer SuperTimer1.
+struct CursorTimer {
+  bool Enabled = false;
+  int Interval = 5;  // ms
+};
+
+}  // namespace editor

@@ -1,0 +1,50 @@
+#include "editor/PlayerStandIn.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace editor {
+
+PlayerStandIn::PlayerStandIn(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+
+PlayerStandIn::~PlayerStandIn() {
+  record("Released(" + std::to_string(stream_ ? stream_->size() : 0) + ")");
+}
+
+int PlayerStandIn::deviceCount() const {
+  const char* audio = std::getenv("BRACKENLOOP_AUDIO");
+  return audio && std::strcmp(audio, "virtual") == 0 ? 1 : 0;
+}
+
+void PlayerStandIn::setStream(platform::MemoryStream* stream) {
+  stream_ = stream;
+  record("setStream");
+}
+
+void PlayerStandIn::setFormat(unsigned rate, unsigned channels) {
+  record("setFormat(" + std::to_string(rate) + "," + std::to_string(channels) + ")");
+}
+
+void PlayerStandIn::Open() {
+  open_ = true;
+  record("Open");
+}
+
+void PlayerStandIn::PlayRange(int64_t start, int64_t end, bool loop) {
+  record("PlayRange(" + std::to_string(start) + "," + std::to_string(end) + "," +
+         (loop ? "loop" : "once") + ")");
+}
+
+void PlayerStandIn::Stop() { record("Stop"); }
+
+void PlayerStandIn::Close() {
+  open_ = false;
+  record("Close");
+}
+
+void PlayerStandIn::SetChannelVolume(int mode) {
+  if (!open_) return;
+  record("SetChannelVolume(" + std::to_string(mode) + ")");
+}
+
+}  // namespace editor

@@ -1,0 +1,44 @@
+#pragma once
+// The player until the real one exists: it keeps the values it is given and records
+// every call, in order, as "name(args)". Its device count follows BRACKENLOOP_AUDIO:
+// one device when it is "virtual", none otherwise.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/Player.h"
+
+namespace editor {
+
+class PlayerStandIn final : public Player {
+ public:
+  using Log = std::vector<std::string>;
+
+  // The log may outlive the player, so a test can see its release too.
+  explicit PlayerStandIn(std::shared_ptr<Log> log = std::make_shared<Log>());
+  // Records "Released(N)", N the bytes the stream still held.
+  ~PlayerStandIn() override;
+
+  int deviceCount() const override;
+  void setStream(platform::MemoryStream* stream) override;
+  void setFormat(unsigned rate, unsigned channels) override;
+  void Open() override;
+  bool isOpen() const override { return open_; }
+  void PlayRange(int64_t start, int64_t end, bool loop) override;
+  void Stop() override;
+  void Close() override;
+  void SetChannelVolume(int mode) override;
+
+  const Log& calls() const { return *log_; }
+  std::shared_ptr<Log> log() const { return log_; }
+
+ private:
+  void record(std::string call) { log_->push_back(std::move(call)); }
+
+  std::shared_ptr<Log> log_;
+  platform::MemoryStream* stream_ = nullptr;
+  bool open_ = false;
+};
+
+}  // namespace editor

@@ -1,0 +1,79 @@
+#pragma once
+// The windows of later commands, as empty placeholders of their names until their issue
+// builds them, and the splash, until the About window exists. They are top-level
+// windows without the main window as parent, so Busy does not disable them.
+
+#include <QDialog>
+#include <QObject>
+#include <QWidget>
+
+#include <memory>
+
+// A window with nothing in it yet; modal when shown by its command.
+class PlaceholderDialog : public QDialog {
+ public:
+  explicit PlaceholderDialog(const char* name);
+};
+
+class TDataModule1 final : public QObject {
+ public:
+  TDataModule1() { setObjectName("DataModule1"); }
+};
+
+class TBatchTrans final : public PlaceholderDialog {
+ public:
+  TBatchTrans() : PlaceholderDialog("BatchTrans") {}
+};
+class TSMDIForm final : public PlaceholderDialog {
+ public:
+  TSMDIForm() : PlaceholderDialog("SMDIForm") {}
+};
+class TOdForm final : public PlaceholderDialog {
+ public:
+  TOdForm() : PlaceholderDialog("OdForm") {}
+};
+class TForm6 final : public PlaceholderDialog {
+ public:
+  TForm6() : PlaceholderDialog("Form6") {}
+};
+class TSaveForm final : public PlaceholderDialog {
+ public:
+  TSaveForm() : PlaceholderDialog("SaveForm") {}
+};
+class Tpreform final : public PlaceholderDialog {
+ public:
+  Tpreform() : PlaceholderDialog("preform") {}
+};
+class TSReqForm final : public PlaceholderDialog {
+ public:
+  TSReqForm() : PlaceholderDialog("SReqForm") {}
+};
+
+// The About window as the splash shows it: frameless, on top, its labels; a click
+// hides it.
+class TForm2 final : public QWidget {
+ public:
+  TForm2();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The auto-created windows after the main window, as the main block makes them.
+class LaterWindows {
+ public:
+  std::unique_ptr<TDataModule1> DataModule1;
+  std::unique_ptr<TBatchTrans> BatchTrans;
+  std::unique_ptr<TSMDIForm> SMDIForm;
+  std::unique_ptr<TOdForm> OdForm;
+  std::unique_ptr<TForm6> Form6;
+  std::unique_ptr<TSaveForm> SaveForm;
+  std::unique_ptr<Tpreform> preform;
+  std::unique_ptr<TSReqForm> SReqForm;
+
+  QWidget* profileManager() const { return preform.get(); }
+  QWidget* samplerTransfer() const { return SMDIForm.get(); }
+  QWidget* batchTransfer() const { return BatchTrans.get(); }
+
+  static void showModal(QWidget* window);
+};

@@ -1,0 +1,83 @@
+#include "editor/forms/MainBlock.h"
+
+#include <QApplication>
+
+#include "editor/Settings.h"
+#include "editor/forms/LaterWindows.h"
+#include "editor/forms/MainForm.h"
+
+namespace {
+
+class Trace {
+ public:
+  explicit Trace(std::vector<std::string>* steps) : steps_(steps) {}
+  void operator()(std::string step) const {
+    if (steps_) steps_->push_back(std::move(step));
+  }
+
+ private:
+  std::vector<std::string>* steps_;
+};
+
+std::string splashState(const TForm2* splash) {
+  if (!splash) return "splash gone";
+  return splash->isVisible() ? "splash visible" : "splash hidden";
+}
+
+template <class Window>
+std::unique_ptr<Window> create(const Trace& trace, const char* name, const TForm2* splash) {
+  auto window = std::make_unique<Window>();
+  trace(std::string(name) + ", " + splashState(splash));
+  return window;
+}
+
+}  // namespace
+
+int runMainBlock(const MainBlockSteps& steps) {
+  const Trace trace(steps.trace);
+
+  auto splash = std::make_unique<TForm2>();
+  splash->show();
+  splash->repaint();
+  QCoreApplication::processEvents();
+  trace("TForm2 shown");
+
+  // The title alone: a display name would be added to every other window's title.
+  QCoreApplication::setApplicationName("Brackenloop");
+
+  auto form = std::make_unique<TMainForm>(steps.makePlayer ? steps.makePlayer() : nullptr);
+  trace("TMainForm, " + splashState(splash.get()));
+  if (steps.commandLine) form->setCommandLine(*steps.commandLine);
+  form->FormShow();
+  if (editor::settings.Maximised)
+    form->showMaximized();
+  else
+    form->show();
+
+  LaterWindows later;
+  form->setLaterWindows(&later);
+  later.DataModule1 = create<TDataModule1>(trace, "TDataModule1", splash.get());
+  later.BatchTrans = create<TBatchTrans>(trace, "TBatchTrans", splash.get());
+  later.SMDIForm = create<TSMDIForm>(trace, "TSMDIForm", splash.get());
+
+  splash->hide();
+  splash.reset();
+  trace("TForm2 freed");
+
+  later.OdForm = create<TOdForm>(trace, "TOdForm", splash.get());
+  later.Form6 = create<TForm6>(trace, "TForm6", splash.get());
+  later.SaveForm = create<TSaveForm>(trace, "TSaveForm", splash.get());
+  later.preform = create<Tpreform>(trace, "Tpreform", splash.get());
+  later.SReqForm = create<TSReqForm>(trace, "TSReqForm", splash.get());
+
+  QCoreApplication::processEvents();
+  trace("message loop");
+  const int result = steps.runLoop ? steps.runLoop(*form) : QApplication::exec();
+
+  // The other windows go first; the main window is the last one destroyed.
+  form->setLaterWindows(nullptr);
+  later = LaterWindows{};
+  form.reset();
+  trace("TMainForm destroyed");
+  return result;
+}

@@ -1,0 +1,340 @@
+#pragma once
+// The main window: menus, pop-up menus and the four toolbars built from the command
+// table, the status bar, the work area, and the window's life from create to destroy.
+// Its handlers keep their names; those of later commands are empty slots until their
+// issue defines them in the forms folder of their subsystem.
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/DocumentHost.h"
+#include "editor/Player.h"
+#include "platform/TempFiles.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QSlider;
+class QSpinBox;
+class QToolBar;
+class QWidget;
+
+namespace editor {
+struct CommandSpec;
+}
+
+class LaterWindows;
+
+class TMainForm : public QMainWindow, public analysis::DocumentHost {
+  Q_OBJECT
+ public:
+  // Runs FormCreate. Without a player the stand-in is used.
+  explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr);
+  // Runs FormDestroy.
+  ~TMainForm() override;
+
+  // ---- Life of the window ----
+  void FormCreate();
+  void FormShow();
+  void FormDeactivate();
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+  void FormDestroy();
+
+  // ---- Busy protocol and status bar ----
+  void SetBusy() override;
+  void ClearBusy() override;
+  void ShowFormatStatus();
+  QLabel* StatusPanel(int index) const;
+  void EnableCommands();
+  void SetButtonCaptions();
+  void RefreshFileMenu();
+  // Moves path to the top of the reopen list unless it is there already; "" only
+  // shows the stored entries.
+  void AddRecentFile(const std::string& path);
+  void SetBarHeights();
+  void BuildPlugInMenu();
+  void SetPluginVisible(bool visible);
+  void WheelHook();
+
+  // ---- The save hand-shake ----
+  // Every path of SaveitemClick ends here once; runs the pending completion, if any.
+  void SaveEnded(bool saved);
+  // Stands in for the Save command's body until it exists; it must end in SaveEnded.
+  void setSaveCommand(std::function<void(TMainForm&)> command) {
+    saveCommand_ = std::move(command);
+  }
+
+  // The toolbars' menu: File and Edit, in place of Qt's list of every toolbar.
+  QMenu* createPopupMenu() override;
+
+  // ---- For the main block and the tests ----
+  QAction* action(const std::string& name) const;
+  QMenu* menu(const std::string& name) const;
+  QToolBar* toolbar(const std::string& name) const;
+  editor::Player& player() { return *player_; }
+  editor::CursorTimer& cursorTimer() { return SuperTimer1; }
+  // The command line FormShow looks at (the application's arguments by default).
+  void setCommandLine(QStringList arguments) { commandLine_ = std::move(arguments); }
+  void setLaterWindows(LaterWindows* windows) { laterWindows_ = windows; }
+  const std::optional<platform::TempFile>& undoFile() const { return UndoStream; }
+  // The last path LoadFile was given.
+  const std::string& loadedPath() const { return loadedPath_; }
+
+  // ---- DocumentHost ----
+  std::string caption() const override;
+  void setCaption(const std::string& text) override;
+  bool promptOnClose() const override;
+  void save(std::function<void(bool saved)> completion) override;
+  void setCommandEnabled(const std::string& name, bool enabled) override;
+  void setCommandChecked(const std::string& name, bool checked) override;
+  void setCommandVisible(const std::string& name, bool visible) override;
+  void setUndoCaption(const std::string& text) override;
+  void setPluginVisible(bool visible) override;
+  void setStatusText(int panel, const std::string& text) override;
+  void setSensitivitySlider(int position, bool enabled) override;
+  void setSensitivityLabel(const std::string& text) override;
+  void setTempoLabel(const std::string& text) override;
+  void setBarsAndBeats(int bars, int beats) override;
+  void UpdateTempo() override;
+  void refreshFileMenu() override;
+  void refreshRecentFiles() override;
+  void placeLocatorButtonsAtViewEnds() override;
+  void placeLeftLocatorButtonAtViewStart() override;
+  void setSelectedSegmentViewVisible(bool visible) override;
+  void setWaveformViewEnabled(bool enabled) override;
+  void showHourglass() override;
+  void restoreCursor() override;
+  void processPendingMessages() override;
+  void resetWaveImages() override;
+  void paintWaveform() override;
+  void relayoutWorkArea() override;
+  void setChannelVolume(int channels) override;
+  void stopPlayback() override;
+  void closePlayer() override;
+  void setPlayerFormat(unsigned rate, unsigned channels) override;
+  void openPlayer() override;
+  void stopCursorTimer() override;
+  void setCursorTimerInterval(int ms) override;
+  void truncateUndoFile() override;
+  int sensitivityPosition() const override;
+  void setSensitivityPosition(int position) override;
+  std::string barsCaption() const override;
+  std::string beatsCaption() const override;
+  void setBarsCaption(const std::string& text) override;
+  void setBeatsCaption(const std::string& text) override;
+  int barsUpDown() const override;
+  int beatsUpDown() const override;
+  void setBarsUpDown(int position) override;
+  void setBeatsUpDown(int position) override;
+  bool commandChecked(const std::string& name) const override;
+  std::string statusText(int panel) const override;
+  void RenderWave() override;
+  void LR2ClickFromPlayButton() override;
+  void Button21MouseUp() override;
+  void Button19MouseUp() override;
+
+ public slots:
+  // ---- File ----
+  void UpdateFileMenu();
+  void OpenFile();
+  void LoadFile(const QString& path);
+  void SubOpenItem1Click();
+  void RevertItemClick();
+  void CloseFile();
+  void OpenPointClick();
+  void SavePointClick();
+  void SaveitemClick();
+  void SaveAsitemClick();
+  void SaveSelectItemClick();
+  void SaveRegionItemClick();
+  void SplitMenuItemClick();
+  void SaveMidMenuItemClick();
+  void SaveSFItemClick();
+  void SaveTrackItemClick();
+  void SaveSFMClick();
+  void Options1Click();
+  void FileExitItemClick();
+  // ---- Edit ----
+  void Edit3Click();
+  void mnuUndoClick();
+  void Editexternally1Click();
+  void StripSilence1Click();
+  void mnuCopyAllClick();
+  void mnuPasteAllKeepClick();
+  void CropRegion1Click();
+  void PopUpAddCurClick();
+  void mnuLockAllClick();
+  void mnuUnlockAllClick();
+  // ---- View ----
+  void ViewFTItemClick();
+  void ViewETItemClick();
+  void SelectionBar1Click();
+  void Regionbar1Click();
+  void mnuPpanelClick();
+  void LeftChannelClick();
+  void RightChannelClick();
+  void ControlPanel1Click();
+  // ---- Process ----
+  void Adjustsamplerate1Click();
+  void Convert1Click();
+  void N8ths1Click();
+  void Invert1Click();
+  void Normalise1Click();
+  void Bitreduction1Click();
+  void Randomise1Click();
+  void Recut1Click();
+  void Smooth1Click();
+  // ---- Sampler ----
+  void BatchTransfer1Click();
+  void SMIDITransfer1Click();
+  void Transmit1Click();
+  // ---- Hidden shortcuts ----
+  void Silence1Click();
+  void Reverse1Click();
+  void Label2DblClick();
+  void ShowTempo1Click();
+  // ---- Help ----
+  void HelpFileItemClick();
+  void h1Click();
+  void TipItemClick();
+  void HelpAboutItemClick();
+  // ---- Waveform pop-up menu ----
+  void PopupMenu1Popup();
+  void PopUpPlayClick();
+  void PopUpSaveClick();
+  void PopupZinClick();
+  void PopUpZoutClick();
+  void PopUp11Click();
+  void PopUpZtsClick();
+  void mnuSilenceClick();
+  void mnuReverseClick();
+  void CopySegment1Click();
+  void PasteIntoSegment2Click();
+  // ---- Toolbar and channel pop-up menus ----
+  void FilePopClick();
+  void EditPopClick();
+  void LR1Click();
+  void LR2Click();
+  // ---- Toolbar buttons ----
+  void chopbutClick();
+  void ToolbarButton971Click();
+  void CButtonClick();
+  void SpeedButton5Click();
+  void SpeedButton6Click();
+  void SpeedButton7Click();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void spdisClick();
+  void bzoomClick();
+  void ToolbarButton973Click();
+  void breverseClick();
+  void bcopyClick();
+  void bssegClick();
+  void Button3Click();
+  void Button20Click();
+  void Button4Click();
+  void Button24Click();
+  // ---- Sensitivity and tempo controls ----
+  void TrackBar1Change();
+  void UpDown1Click();
+  void UpDown2Click();
+  void Panel8DblClick();
+  void Panel5DblClick();
+  // ---- Toolbars and application events ----
+  void Panel2DockChanged();
+  void epImagePanel1Resize();
+  void AppActivate();
+  void AppDeActivate();
+  void SpeedButton1MouseMove();
+
+ protected:
+  bool event(QEvent* event) override;
+  // Double clicks on the sensitivity, bars, beats and tempo labels.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // ---- Building (MainFormBuild.cpp) ----
+  void buildWindow();
+  void buildToolbars();
+  void buildWorkArea();
+  void buildStatusBar();
+  void buildHelpKey();
+  void buildCommand(const editor::CommandSpec& command);
+  QAction* makeAction(const editor::CommandSpec& command);
+  void bindHandler(QObject* sender, const char* signal, std::string_view handler);
+  void addShortcutTwin(QAction* original);
+  QActionGroup* buttonGroup(int group);
+  void buildPlayControls();
+
+  // ---- Start-up and shutdown helpers (MainFormLife.cpp) ----
+  void setStartValues();
+  void makeUndoFile();
+  void readSettings();
+  void showSettings();
+  void takeSettings();
+  void initialise();
+  void takeBounds();
+  void openCommandLineFile();
+  void loadToolbarLayout();
+  void saveToolbarLayout() const;
+  void applyOldRightMouse();
+
+  // ---- Toolbars (MainFormFrame.cpp) ----
+  void syncToolbarTicks();
+  void toggleToolbar(const char* toolbarName);
+
+  void showLaterWindow(QWidget* window);
+
+  std::map<std::string, QAction*, std::less<>> actions_;
+  std::map<std::string, QMenu*, std::less<>> menus_;
+  std::map<std::string, QToolBar*, std::less<>> toolbars_;
+  std::map<int, QActionGroup*> groups_;
+  QLabel* panels_[4] = {};
+  QWidget* Bevel4 = nullptr;
+  QWidget* epImagePanel1 = nullptr;
+  QWidget* Paintbox1 = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* edit1 = nullptr;
+  QLabel* edit2 = nullptr;
+  QSpinBox* UpDown1 = nullptr;
+  QSpinBox* UpDown2 = nullptr;
+  QObject* wheelFilter_ = nullptr;
+
+  std::unique_ptr<editor::Player> player_;
+  editor::CursorTimer SuperTimer1;
+  std::optional<platform::TempFile> UndoStream;
+  std::string TempDir;
+  std::string TempFileName;
+  // Start values of later commands' own state.
+  int DXRangeMode = 1;  // "Loop"
+  std::string NormalisePercent = "100";
+  bool NormaliseRecut = true;
+  bool NormaliseDC = true;
+  int QuantiseLevel = 4;
+  int BarSplit = 9;
+  std::string SampleNameLetter = "a";
+  int KeymapNote = 48;
+  int KeymapInterval = 0;
+  bool TransferAborted = false;
+  bool Closing = false;
+  bool closed_ = false;
+  // A Yes to the close question saved the file: the next close asks nothing.
+  bool saveBeforeCloseDone_ = false;
+  std::function<void(bool)> pendingSave_;
+  std::function<void(TMainForm&)> saveCommand_;
+  QStringList commandLine_;
+  LaterWindows* laterWindows_ = nullptr;
+  std::string loadedPath_;
+};

@@ -1,0 +1,269 @@
+// Building the main window from the command table: menus, pop-up menus, toolbars,
+// status bar and work area.
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFrame>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "editor/MainFormCommands.h"
+#include "editor/forms/MainForm.h"
+
+namespace {
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+struct ToolbarPlace {
+  const char* name;
+  const char* title;
+  Qt::ToolBarArea area;
+};
+
+// The File and View toolbars on the top dock, Edit on the right, Play at the bottom.
+constexpr ToolbarPlace kToolbars[] = {
+    {"Panel3", "File", Qt::TopToolBarArea},
+    {"Panel1", "View", Qt::TopToolBarArea},
+    {"Panel2", "Edit", Qt::RightToolBarArea},
+    {"Panel4", "Play", Qt::BottomToolBarArea},
+};
+
+struct PanelLayout {
+  int width;
+  const char* text;
+};
+
+constexpr PanelLayout kPanels[] = {{365, "Hint"}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
+
+template <class T>
+T* named(T* object, const char* name) {
+  object->setObjectName(name);
+  return object;
+}
+
+}  // namespace
+
+void TMainForm::buildWindow() {
+  setObjectName("MainForm");
+  setWindowTitle("Brackenloop");
+  setMinimumSize(480, 350);
+  menuBar()->setObjectName("MainMenu1");
+  buildToolbars();
+  for (const editor::CommandSpec& command : editor::mainFormCommands()) buildCommand(command);
+  buildPlayControls();
+  buildWorkArea();
+  buildStatusBar();
+  buildHelpKey();
+}
+
+// F1 over the window shows the help's contents; over an open menu, the application's
+// hook shows the item's topic instead.
+void TMainForm::buildHelpKey() {
+  auto* helpKey = named(new QAction(this), "HelpKey");
+  helpKey->setShortcut(Qt::Key_F1);
+  addAction(helpKey);
+  connect(helpKey, &QAction::triggered, this, &TMainForm::HelpFileItemClick);
+}
+
+void TMainForm::buildToolbars() {
+  for (const ToolbarPlace& place : kToolbars) {
+    auto* bar = named(new QToolBar(place.title, this), place.name);
+    addToolBar(place.area, bar);
+    toolbars_.emplace(place.name, bar);
+    connect(bar, &QToolBar::visibilityChanged, this, &TMainForm::syncToolbarTicks);
+    connect(bar, &QToolBar::topLevelChanged, this, &TMainForm::Panel2DockChanged);
+  }
+}
+
+void TMainForm::buildCommand(const editor::CommandSpec& command) {
+  using editor::CommandKind;
+  if (command.kind == CommandKind::Item || command.kind == CommandKind::Button) {
+    QAction* item = makeAction(command);
+    if (command.kind == CommandKind::Button)
+      toolbar(std::string(command.parent))->addAction(item);
+    else
+      menu(std::string(command.parent))->addAction(item);
+    return;
+  }
+
+  auto* popup = new QMenu(qt(command.caption), this);
+  popup->setObjectName(qt(command.name));
+  QAction* opener = popup->menuAction();
+  opener->setObjectName(qt(command.name));
+  opener->setVisible(!command.hidden);
+  opener->setEnabled(!command.disabled);
+  opener->setProperty("topic", command.topic);
+  if (command.kind == CommandKind::Menu) {
+    if (command.parent == editor::kMenuBar)
+      menuBar()->addMenu(popup);
+    else
+      menu(std::string(command.parent))->addMenu(popup);
+  }
+  if (!command.handler.empty()) bindHandler(popup, "aboutToShow()", command.handler);
+  menus_.emplace(command.name, popup);
+  actions_.emplace(command.name, opener);
+}
+
+QAction* TMainForm::makeAction(const editor::CommandSpec& command) {
+  auto* item = new QAction(this);
+  item->setObjectName(qt(command.name));
+  // Buttons have no pictures yet; their short hint stands in for one.
+  const bool captionless = command.kind == editor::CommandKind::Button && command.caption.empty();
+  item->setText(qt(captionless ? editor::shortHint(command.hint) : command.caption));
+  if (!command.hint.empty()) {
+    item->setToolTip(qt(editor::shortHint(command.hint)));
+    item->setStatusTip(qt(editor::longHint(command.hint)));
+  }
+  if (!command.shortcut.empty())
+    item->setShortcut(QKeySequence(qt(command.shortcut), QKeySequence::PortableText));
+  item->setCheckable(command.checkable);
+  item->setChecked(command.checked);
+  item->setEnabled(!command.disabled);
+  item->setVisible(!command.hidden);
+  item->setProperty("topic", command.topic);
+  if (command.group == editor::kToolGroup || command.group == editor::kTransportGroup)
+    item->setActionGroup(buttonGroup(command.group));
+  if (!command.handler.empty()) bindHandler(item, "triggered(bool)", command.handler);
+  if (editor::needsShortcutTwin(command)) addShortcutTwin(item);
+  actions_.emplace(command.name, item);
+  return item;
+}
+
+void TMainForm::bindHandler(QObject* sender, const char* signal, std::string_view handler) {
+  const QByteArray slot = QByteArray(handler.data(), qsizetype(handler.size())) + "()";
+  const int slotIndex = metaObject()->indexOfSlot(slot.constData());
+  const int signalIndex = sender->metaObject()->indexOfSignal(signal);
+  if (slotIndex < 0 || signalIndex < 0) {
+    qWarning("TMainForm: no slot %s", slot.constData());
+    return;
+  }
+  if (connect(sender, sender->metaObject()->method(signalIndex), this,
+              metaObject()->method(slotIndex)))
+    sender->setProperty("handler", QString::fromLatin1(slot.chopped(2)));
+}
+
+// Qt disables the shortcut of an action it cannot show; a window-level action with the
+// same keys triggers the item instead. The item's own shortcut only shows in its menu.
+void TMainForm::addShortcutTwin(QAction* original) {
+  auto* twin = new QAction(this);
+  twin->setObjectName(original->objectName() + "Twin");
+  twin->setShortcut(original->shortcut());
+  original->setShortcutContext(Qt::WidgetShortcut);
+  addAction(twin);
+  connect(twin, &QAction::triggered, original, &QAction::trigger);
+}
+
+QActionGroup* TMainForm::buttonGroup(int group) {
+  QActionGroup*& found = groups_[group];
+  if (found) return found;
+  found = new QActionGroup(this);
+  found->setObjectName(QString("Group%1").arg(group));
+  found->setExclusionPolicy(group == editor::kToolGroup
+                                ? QActionGroup::ExclusionPolicy::Exclusive
+                                : QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  return found;
+}
+
+// The sensitivity and tempo controls that share the Play toolbar.
+void TMainForm::buildPlayControls() {
+  QToolBar* play = toolbar("Panel4");
+  Label2 = named(new QLabel("0%", play), "Label2");
+  TrackBar1 = named(new QSlider(Qt::Horizontal, play), "TrackBar1");
+  TrackBar1->setRange(0, 65535);
+  TrackBar1->setPageStep(655);
+  TrackBar1->setEnabled(false);
+  connect(TrackBar1, &QSlider::valueChanged, this, &TMainForm::TrackBar1Change);
+  edit1 = named(new QLabel("0", play), "edit1");
+  UpDown1 = named(new QSpinBox(play), "UpDown1");
+  connect(UpDown1, &QSpinBox::valueChanged, this, &TMainForm::UpDown1Click);
+  edit2 = named(new QLabel("0", play), "edit2");
+  UpDown2 = named(new QSpinBox(play), "UpDown2");
+  connect(UpDown2, &QSpinBox::valueChanged, this, &TMainForm::UpDown2Click);
+  for (QSpinBox* upDown : {UpDown1, UpDown2}) {
+    upDown->setRange(0, 32767);
+    // Arrows only: a text field with the keyboard would take the editing shortcuts
+    // (Ctrl+C, Ctrl+V, Del) from the window.
+    upDown->setFocusPolicy(Qt::NoFocus);
+    if (auto* field = upDown->findChild<QLineEdit*>()) field->setFocusPolicy(Qt::NoFocus);
+  }
+  Label3 = named(new QLabel("0.00 BPM", play), "Label3");
+  for (QWidget* control : std::initializer_list<QWidget*>{Label2, TrackBar1, edit1, UpDown1,
+                                                          edit2, UpDown2, Label3})
+    play->addWidget(control);
+  for (QLabel* label : {Label2, edit1, edit2, Label3}) label->installEventFilter(this);
+}
+
+void TMainForm::buildWorkArea() {
+  auto* central = named(new QWidget(this), "MainPanel");
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bevel = named(new QFrame(central), "Bevel4");
+  bevel->setFrameShape(QFrame::HLine);
+  bevel->setFixedHeight(4);
+  bevel->hide();
+  Bevel4 = bevel;
+  layout->addWidget(Bevel4);
+
+  epImagePanel1 = named(new QWidget(central), "epImagePanel1");
+  layout->addWidget(epImagePanel1, 1);
+  auto* work = new QVBoxLayout(epImagePanel1);
+  Paintbox1 = named(new QWidget(epImagePanel1), "Paintbox1");
+  work->addWidget(named(new QWidget(epImagePanel1), "PaintBox2"));
+  work->addWidget(Paintbox1, 1);
+  work->addWidget(named(new QWidget(epImagePanel1), "Paintbox3"));
+  auto* locators = new QHBoxLayout;
+  for (const auto& [name, text] : {std::pair{"Button19", "L"}, std::pair{"Button21", "R"}}) {
+    auto* button = named(new QPushButton(text, epImagePanel1), name);
+    button->setEnabled(false);
+    locators->addWidget(button);
+  }
+  work->addLayout(locators);
+  setCentralWidget(central);
+  // The waveform's menu opens on a right click only with the old right button.
+  Paintbox1->setContextMenuPolicy(Qt::PreventContextMenu);
+  connect(Paintbox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    menu("PopupMenu1")->popup(Paintbox1->mapToGlobal(at));
+  });
+}
+
+void TMainForm::buildStatusBar() {
+  statusBar()->setObjectName("StatusBar");
+  for (int i = 0; i < 4; ++i) {
+    auto* panel = new QLabel(kPanels[i].text, statusBar());
+    panel->setObjectName(QString("StatusPanel%1").arg(i));
+    panel->setFixedWidth(kPanels[i].width);
+    if (i > 0) panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addWidget(panel);
+    panels_[i] = panel;
+  }
+}
+
+QAction* TMainForm::action(const std::string& name) const {
+  const auto found = actions_.find(name);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+QMenu* TMainForm::menu(const std::string& name) const {
+  const auto found = menus_.find(name);
+  return found == menus_.end() ? nullptr : found->second;
+}
+
+QToolBar* TMainForm::toolbar(const std::string& name) const {
+  const auto found = toolbars_.find(name);
+  return found == toolbars_.end() ? nullptr : found->second;
+}
+
+QLabel* TMainForm::StatusPanel(int index) const {
+  return index >= 0 && index < 4 ? panels_[index] : nullptr;
+}

@@ -1,0 +1,38 @@
+#include "editor/forms/QtDesktop.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include "platform/Dialogs.h"
+
+namespace {
+
+QString helpFile() { return QDir::currentPath() + "/Bracken.hlp"; }
+
+}  // namespace
+
+bool QtShell::openPath(const std::string& path) {
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  const QFileInfo file(name);
+  if (!file.exists()) return false;
+  // A program starts by itself, with no arguments and no shell between.
+  if (file.isFile() && file.isExecutable()) return QProcess::startDetached(name, {});
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+}
+
+bool QtShell::openUrl(const std::string& address) {
+  return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void QtHelp::showContents() {
+  const QString file = helpFile();
+  if (QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
+  platform::messageBox(platform::BoxIcon::Error,
+                       "Unable to open help file " + QFile::encodeName(file).toStdString());
+}
+
+void QtHelp::showTopic(int) { showContents(); }

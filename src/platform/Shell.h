@@ -1,0 +1,24 @@
+#pragma once
+// Opening a file or an address the way the desktop does, in place of the shell's "open"
+// verb. The program installs the desktop's implementation; tests install fakes.
+
+#include <string>
+
+namespace platform {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // A missing path fails. A program starts with no arguments; any other file opens in
+  // the application the desktop chooses for it. False when nothing could be started.
+  virtual bool openPath(const std::string& path) = 0;
+  // An address such as the home page, in the desktop's browser.
+  virtual bool openUrl(const std::string& address) = 0;
+};
+
+// The service stays owned by the caller; nullptr uninstalls it. Without one, every
+// request fails.
+void installShell(Shell* shell);
+Shell& shell();
+
+}  // namespace platform

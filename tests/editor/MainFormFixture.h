@@ -1,0 +1,51 @@
+#pragma once
+// A main window on a fresh settings store and a fresh temporary folder, with one
+// wave-out device, and the helpers its tests look at the store and the folder with.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/forms/MainForm.h"
+
+namespace editor_testing {
+
+// Qt reports every hidden action disabled; this is the state it was given, which it
+// takes when shown.
+bool enabledAsSet(QAction* action);
+
+class MainFormFixture : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Built (FormCreate), then FormShow with the command line, then shown.
+  std::unique_ptr<TMainForm> startWindow(const QStringList& commandLine = {},
+                                         std::unique_ptr<editor::Player> player = nullptr);
+
+  // The Config key's values below HKEY_LOCAL_MACHINE, as stored.
+  void storeValue(const std::string& name, const std::string& text) const;
+  std::optional<std::string> storedValue(const std::string& name) const;
+  size_t storedValueCount() const;
+  // Both store files, byte for byte.
+  std::string storeBytes() const;
+  // The undo files (BLT*) in the temporary folder.
+  std::vector<std::filesystem::path> undoFiles() const;
+
+  std::filesystem::path configFolder;
+  std::filesystem::path tempFolder;
+
+ private:
+  std::string outerConfig_;
+  std::string outerTemp_;
+  std::optional<std::string> outerAudio_;
+};
+
+}  // namespace editor_testing

@@ -1,0 +1,501 @@
+// The frame of the main window: busy state, status bar, command enabling, the reopen
+// list, the toolbars' ticks, the control panel, help and the shortcuts.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "analysis/Document.h"
+#include "editor/MainFormCommands.h"
+#include "editor/MainFormFixture.h"
+#include "editor/Settings.h"
+#include "editor/forms/QtDesktop.h"
+#include "platform/Help.h"
+#include "platform/Shell.h"
+#include "support/ScriptedDialogs.h"
+
+namespace fs = std::filesystem;
+using platform::BoxButton;
+using platform::BoxIcon;
+using testing_support::dialogs;
+
+namespace {
+
+class MainFormFrame : public editor_testing::MainFormFixture {
+ protected:
+  void TearDown() override {
+    platform::installShell(nullptr);
+    platform::installHelp(nullptr);
+    QApplication::clipboard()->clear();
+    MainFormFixture::TearDown();
+  }
+
+  static bool enabled(TMainForm& window, const std::string& name) {
+    if (QAction* item = window.action(name)) return editor_testing::enabledAsSet(item);
+    return window.findChild<QWidget*>(QString::fromStdString(name))->isEnabled();
+  }
+
+  fs::path writeFile(const std::string& name) const {
+    const fs::path path = tempFolder / name;
+    std::ofstream(path) << "x";
+    return path;
+  }
+};
+
+TEST_F(MainFormFrame, TheFormatStatusNamesBitsRateAndChannels) {
+  const auto window = startWindow();
+  const struct {
+    uint16_t bits;
+    uint32_t rate;
+    uint16_t channels;
+    const char* shown;
+  } cases[] = {
+      {16, 48000, 2, "16 Bit / 48000 hz stereo"},
+      {16, 22050, 1, "16 Bit / 22050 hz mono"},
+      {16, 44100, 2, "16 Bit / 44100 hz stereo"},
+  };
+  for (const auto& c : cases) {
+    doc::SampleBits = c.bits;
+    doc::SampleRate = c.rate;
+    doc::SampleChannels = c.channels;
+    window->ShowFormatStatus();
+    EXPECT_EQ(window->StatusPanel(1)->text(), c.shown);
+  }
+}
+
+TEST_F(MainFormFrame, TheStatusBarHasFourPanelsWithTheirStartTexts) {
+  const auto window = startWindow();
+  const struct {
+    int width;
+    const char* text;
+  } panels[] = {{365, ""}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(window->StatusPanel(i)->width(), panels[i].width);
+    EXPECT_EQ(window->StatusPanel(i)->text(), panels[i].text);
+  }
+}
+
+TEST_F(MainFormFrame, TheLongHintOfTheControlUnderTheMouseGoesToPanelZero) {
+  const auto window = startWindow();
+  QWidget* button = window->toolbar("Panel3")->widgetForAction(window->action("SpeedButton11"));
+  ASSERT_TRUE(button);
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(button, &enter);
+  EXPECT_EQ(window->StatusPanel(0)->text(), "Click to open a new file");
+  // The other panels keep their texts: the hint does not cover the bar.
+  EXPECT_EQ(window->StatusPanel(1)->text(), "No File Loaded");
+  EXPECT_TRUE(window->StatusPanel(1)->isVisible());
+}
+
+TEST_F(MainFormFrame, TheEditMenuOffersThePastesByTheClipboard) {
+  const auto window = startWindow();
+  const struct {
+    bool wave;
+    bool loaded;
+    bool pasteNew;
+    bool pasteKeep;
+  } cases[] = {
+      {true, false, true, false},
+      {true, true, true, true},
+      {false, false, false, false},
+      {false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wave " << c.wave << ", loaded " << c.loaded);
+    auto* held = new QMimeData;
+    if (c.wave)
+      held->setData("audio/wav", QByteArray("RIFF\0\0\0\0WAVE", 12));
+    else
+      held->setText("plain text");
+    QApplication::clipboard()->setMimeData(held);
+    doc::FileLoaded = c.loaded;
+    emit window->menu("Edit3")->aboutToShow();
+    EXPECT_EQ(enabled(*window, "mnuPasteNew"), c.pasteNew);
+    EXPECT_EQ(enabled(*window, "mnuPasteAllKeep"), c.pasteKeep);
+  }
+}
+
+TEST_F(MainFormFrame, TheFileMenuOffersCloseAndPointFilesOnlyWithAFile) {
+  const auto window = startWindow();
+  for (const bool withFile : {true, false}) {
+    doc::CurrentFile = withFile ? "/tmp/loop.wav" : "";
+    emit window->menu("FileItem")->aboutToShow();
+    for (const char* name : {"FileCloseItem", "OpenPoint", "SavePoint"})
+      EXPECT_EQ(enabled(*window, name), withFile) << name << " with file " << withFile;
+  }
+}
+
+// The commands a received sample enables, as the program lists them.
+const char* const kEnabledBySample[] = {
+    "SaveSFItem",   "SaveMidMenuItem", "SaveTrackItem",  "SaveRegionItem",   "SaveSFM",
+    "Button19",     "Button21",        "SaveWaveB",      "SpeedButton17",    "SpeedButton18",
+    "SpeedButton19", "chopbut",        "SaveMidB",       "SaveSFB",          "SaveSFMB",
+    "PopUp11",      "PopupZin",        "PopUpPlay",      "PasteIntoSegment2", "CopySegment1",
+    "PopupRev",     "popupSilence",    "TrackBar1",      "mnuCopyAll",       "Editexternally1",
+    "StripSilence1", "CropRegion1",    "mnuPasteAllKeep", "mnuPasteNew",     "mnuLockAll",
+    "Convert1",     "Adjustsamplerate1", "PopUpSave",    "Recut1",           "Cuttosixteenths1",
+    "Randomise1",   "Randomise2",      "Bitreduction1",  "Normalise1",       "Invert1",
+    "mnuUnlockAll", "SplitMenuItem",   "SaveAsitem",
+};
+
+TEST_F(MainFormFrame, EnableCommandsEnablesTheSampleCommandsButNeverUndo) {
+  const auto window = startWindow();
+  window->EnableCommands();
+  EXPECT_EQ(std::size(kEnabledBySample), 43u);  // the program's 44 less the Undo button
+  for (const char* name : kEnabledBySample) EXPECT_TRUE(enabled(*window, name)) << name;
+  for (const char* name : {"PopUpZts", "mnuUndo", "SpeedButton12"})
+    EXPECT_FALSE(enabled(*window, name)) << name;
+  for (const char* name : {"Saveitem", "RevertItem", "SaveSelectItem", "PopUpZout", "LeftChannel",
+                           "RightChannel", "Button3", "Button20", "button4", "Button24"})
+    EXPECT_FALSE(enabled(*window, name)) << name << " is left as it was";
+  EXPECT_FALSE(window->action("PopUpPlay")->isVisible());
+  EXPECT_TRUE(window->action("Plugins1")->isVisible());
+  EXPECT_TRUE(window->action("VST1")->isVisible());
+}
+
+TEST_F(MainFormFrame, BusyTakesTheWindowsInputAndRefusesItsClose) {
+  const auto window = startWindow();
+  window->SetBusy();
+  EXPECT_TRUE(doc::Busy);
+  EXPECT_FALSE(window->isEnabled());
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(dialogs().boxes().empty());
+  window->ClearBusy();
+  EXPECT_FALSE(doc::Busy);
+  EXPECT_TRUE(window->isEnabled());
+  // Without a SetBusy before it, ClearBusy only enables the window.
+  window->ClearBusy();
+  EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(MainFormFrame, TheTransportLegendsFollowTheSetting) {
+  const auto window = startWindow();
+  const struct {
+    const char* name;
+    const char* text;
+    int withText;
+    int without;
+  } buttons[] = {{"Button3", "All", 46, 28},
+                 {"Button20", "Loop", 70, 48},
+                 {"button4", "Selected", 70, 28},
+                 {"Button24", "Stop", 46, 30}};
+  for (const bool legends : {true, false}) {
+    editor::settings.ShowLegends = legends;
+    window->SetButtonCaptions();
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(testing::Message() << b.name << " legends " << legends);
+      QAction* button = window->action(b.name);
+      EXPECT_EQ(button->text(), legends ? b.text : "");
+      EXPECT_EQ(window->toolbar("Panel4")->widgetForAction(button)->width(),
+                legends ? b.withText : b.without);
+    }
+  }
+}
+
+TEST_F(MainFormFrame, TheReopenListKeepsPathsInItsDataMostRecentFirst) {
+  const auto window = startWindow();
+  const std::string a = writeFile("a.wav").string();
+  const std::string b = writeFile("Drums & Bass.wav").string();
+  auto entries = [&] {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 4; ++i) {
+      QAction* item = window->action("SubOpenItem" + std::to_string(i));
+      paths.push_back(item->isVisible() ? item->data().toString().toStdString() : "-");
+    }
+    return paths;
+  };
+
+  window->AddRecentFile(a);
+  window->AddRecentFile(b);
+  EXPECT_EQ(entries(), (std::vector<std::string>{b, a, "-", "-"}));
+  // Shown without a mnemonic, kept as it is.
+  EXPECT_EQ(window->action("SubOpenItem1")->text().toStdString(),
+            (tempFolder / "Drums && Bass.wav").string());
+
+  // A path already listed keeps its place, whatever its case; a missing file is not added.
+  window->AddRecentFile(a);
+  QString upper = QString::fromStdString(b).toUpper();
+  window->AddRecentFile(upper.toStdString());
+  window->AddRecentFile((tempFolder / "missing.wav").string());
+  EXPECT_EQ(entries(), (std::vector<std::string>{b, a, "-", "-"}));
+
+  for (const char* name : {"c.wav", "d.wav", "e.wav"}) window->AddRecentFile(writeFile(name).string());
+  EXPECT_EQ(entries(), (std::vector<std::string>{(tempFolder / "e.wav").string(),
+                                                 (tempFolder / "d.wav").string(),
+                                                 (tempFolder / "c.wav").string(), b}));
+}
+
+TEST_F(MainFormFrame, HidingTheEditToolbarUnticksItsItemsAndTheViewMenuBringsItBack) {
+  const auto window = startWindow();
+  QToolBar* edit = window->toolbar("Panel2");
+  edit->hide();
+  EXPECT_FALSE(window->action("ViewETItem")->isChecked());
+  EXPECT_FALSE(window->action("EditPop")->isChecked());
+
+  window->action("ViewETItem")->trigger();
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_TRUE(window->action("ViewETItem")->isChecked());
+  EXPECT_TRUE(window->action("EditPop")->isChecked());
+
+  window->action("EditPop")->trigger();
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_FALSE(window->action("ViewETItem")->isChecked());
+}
+
+TEST_F(MainFormFrame, OnlyTheToolbarMenuTogglesTheBevelWithTheFileToolbar) {
+  const auto window = startWindow();
+  QToolBar* file = window->toolbar("Panel3");
+  QWidget* bevel = window->findChild<QWidget*>("Bevel4");
+  ASSERT_TRUE(bevel);
+  EXPECT_FALSE(bevel->isVisible());
+
+  window->action("FilePop")->trigger();
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_TRUE(bevel->isVisible());
+  EXPECT_FALSE(window->action("ViewFTItem")->isChecked());
+  EXPECT_FALSE(window->action("FilePop")->isChecked());
+
+  window->action("ViewFTItem")->trigger();
+  EXPECT_TRUE(file->isVisible());
+  EXPECT_TRUE(bevel->isVisible());
+  EXPECT_TRUE(window->action("ViewFTItem")->isChecked());
+  EXPECT_TRUE(window->action("FilePop")->isChecked());
+}
+
+TEST_F(MainFormFrame, TheToolbarMenuHoldsFileAndEdit) {
+  const auto window = startWindow();
+  std::unique_ptr<QMenu> popup(window->createPopupMenu());
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->actions(), (QList<QAction*>{window->action("FilePop"), window->action("EditPop")}));
+}
+
+TEST_F(MainFormFrame, TheControlPanelRunsAsAProgramWithoutAShell) {
+  QtShell shell;
+  platform::installShell(&shell);
+  const auto window = startWindow();
+
+  const struct {
+    std::string path;
+    const char* error;
+  } failures[] = {
+      {"", "No control panel specified!"},
+      {"/nonexistent/mixer", "Error opening control panel; check path in options"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.path);
+    dialogs().reset();
+    dialogs().answer(BoxButton::Ok);
+    editor::settings.ControlPanelPath = f.path;
+    window->ControlPanel1Click();
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
+    EXPECT_EQ(dialogs().boxes()[0].request.text, f.error);
+  }
+
+  // A name a shell would split and run twice.
+  const fs::path script = tempFolder / "mix er;x";
+  std::ofstream(script) << "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  dialogs().reset();
+  editor::settings.ControlPanelPath = script.string();
+  window->ControlPanel1Click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(tempFolder / "ran"); }, 20000));
+  EXPECT_TRUE(dialogs().boxes().empty());
+  EXPECT_FALSE(fs::exists(tempFolder / "x"));
+}
+
+class RecordingShell final : public platform::Shell {
+ public:
+  bool openPath(const std::string& path) override {
+    opened.push_back(path);
+    return works;
+  }
+  bool openUrl(const std::string& address) override {
+    opened.push_back(address);
+    return works;
+  }
+  bool works = false;
+  std::vector<std::string> opened;
+};
+
+TEST_F(MainFormFrame, TheHomePageThatCannotOpenNamesItsAddress) {
+  RecordingShell shell;
+  platform::installShell(&shell);
+  const auto window = startWindow();
+  dialogs().answer(BoxButton::Ok);
+  window->action("h1")->trigger();
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"https://orrenvale.example/brackenloop/"});
+  ASSERT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
+  EXPECT_EQ(dialogs().boxes()[0].request.text,
+            "Error opening homepage\r\nCheck browser is installed, and go to\r\n"
+            "https://orrenvale.example/brackenloop/");
+
+  shell.works = true;
+  window->action("h1")->trigger();
+  EXPECT_EQ(dialogs().boxes().size(), 1u);
+}
+
+TEST_F(MainFormFrame, HelpWithoutItsDocumentSaysWhereItLooked) {
+  QtHelp help;
+  platform::installHelp(&help);
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(tempFolder.string()));
+  const auto window = startWindow();
+  dialogs().answer(BoxButton::Ok);
+  window->action("HelpFileItem")->trigger();
+  QDir::setCurrent(before);
+  ASSERT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
+  EXPECT_EQ(dialogs().boxes()[0].request.text,
+            "Unable to open help file " + (tempFolder / "Bracken.hlp").string());
+}
+
+class RecordingHelp final : public platform::Help {
+ public:
+  void showContents() override { shown.push_back(0); }
+  void showTopic(int topic) override { shown.push_back(topic); }
+  std::vector<int> shown;
+};
+
+TEST_F(MainFormFrame, F1ShowsTheContentsOrTheTopicOfTheItemInAnOpenMenu) {
+  RecordingHelp help;
+  platform::installHelp(&help);
+  const auto window = startWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  window->action("TipItem")->trigger();
+  EXPECT_EQ(help.shown, (std::vector<int>{0, 41}));
+
+  help.shown.clear();
+  QMenu* sampler = window->menu("Sampler1");
+  sampler->popup(window->mapToGlobal(QPoint(10, 10)));
+  sampler->setActiveAction(window->action("SMIDITransfer1"));
+  QTest::keyClick(sampler, Qt::Key_F1);
+  sampler->hide();
+  EXPECT_EQ(help.shown, std::vector<int>{38});
+}
+
+TEST_F(MainFormFrame, TheSensitivityAndTempoControlsServeTheDocument) {
+  const auto window = startWindow();
+  doc::SampleRate = 44100;
+  doc::SampleChannels = 1;
+  doc::SampleBits = 16;
+  doc::LeftLocator = 0;
+  doc::RightLocator = 176400;  // two seconds
+  doc::CurrentFile = "/tmp/loop.wav";
+  doc::FileLoaded = true;
+
+  // One bar of four beats in two seconds.
+  window->findChild<QSpinBox*>("UpDown1")->setValue(1);
+  EXPECT_EQ(window->findChild<QLabel*>("edit1")->text(), "1");
+  EXPECT_EQ(window->findChild<QLabel*>("Label3")->text(), "120.00 BPM");
+
+  // Set from the document, the slider runs nothing; moved, it sets the threshold.
+  const int32_t before = doc::Threshold;
+  window->setSensitivityPosition(655);
+  EXPECT_EQ(doc::Threshold, before);
+  QSlider* slider = window->findChild<QSlider*>("TrackBar1");
+  slider->setValue(656);
+  EXPECT_EQ(doc::Threshold, 65535 - 656 - 1);
+  EXPECT_EQ(window->findChild<QLabel*>("Label2")->text(), "1%");
+  EXPECT_EQ(window->sensitivityPosition(), 656);
+}
+
+// ---- Shortcuts ----
+
+class MainFormShortcuts : public MainFormFrame {
+ protected:
+  void SetUp() override {
+    MainFormFrame::SetUp();
+    window = startWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    window.reset();
+    MainFormFrame::TearDown();
+  }
+
+  // To whatever has the keyboard, as a real key press goes.
+  static void press(TMainForm& target, const QKeySequence& keys) {
+    const QKeyCombination combination = keys[0];
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &target, combination.key(), combination.keyboardModifiers());
+  }
+
+  std::unique_ptr<TMainForm> window;
+};
+
+TEST_F(MainFormShortcuts, EveryShortcutFiresItsItemHiddenOrNot) {
+  std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
+  for (const editor::CommandSpec& command : editor::mainFormCommands()) {
+    QAction* item = window->action(std::string(command.name));
+    ASSERT_TRUE(item) << command.name;
+    item->setEnabled(true);
+    // A handler's box or modal window would wait for nobody.
+    QObject::disconnect(item, nullptr, window.get(), nullptr);
+    spies[std::string(command.name)] = std::make_unique<QSignalSpy>(item, &QAction::triggered);
+  }
+  auto fired = [&] {
+    std::vector<std::string> names;
+    for (auto& [name, spy] : spies) {
+      if (!spy->isEmpty()) names.push_back(name);
+      spy->clear();
+    }
+    return names;
+  };
+
+  for (const editor::CommandSpec& command : editor::mainFormCommands()) {
+    if (command.shortcut.empty()) continue;
+    SCOPED_TRACE(std::string(command.name) + " " + std::string(command.shortcut));
+    press(*window, QKeySequence(QString::fromUtf8(command.shortcut.data(),
+                                                  qsizetype(command.shortcut.size()))));
+    const std::vector<std::string> expected =
+        command.name == "Cut1" ? std::vector<std::string>{}
+                               : std::vector<std::string>{std::string(command.name)};
+    EXPECT_EQ(fired(), expected);
+  }
+  // The four of the hidden menu among them.
+  for (const char* keys : {"Del", "Ins", "Ctrl+Y", "Ctrl+T"}) {
+    press(*window, QKeySequence(keys));
+    EXPECT_EQ(fired().size(), 1u) << keys;
+  }
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainFormShortcuts, BusyStopsTheShortcutsAndTheClose) {
+  editor::settings.ControlPanelPath.clear();
+  window->SetBusy();
+  press(*window, QKeySequence("Ctrl+P"));
+  EXPECT_TRUE(dialogs().boxes().empty());
+  EXPECT_FALSE(window->close());
+
+  window->ClearBusy();
+  dialogs().answer(BoxButton::Ok);
+  press(*window, QKeySequence("Ctrl+P"));
+  ASSERT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(dialogs().boxes()[0].request.text, "No control panel specified!");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The real program on an X server: it shows its window, holds one undo file while it
+# runs, closes on Alt+F4 and leaves its settings where outside tools can read them.
+#   MainWindowUnderX.sh PROGRAM
+set -euo pipefail
+
+if [ "${1:-}" = --inside ]; then
+  # On the server: start, wait for the window, check the undo file, close.
+  program=$2
+  timeout 50 "$program" &
+  pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brackenloop$' | head -n 1)
+  undo=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
+  if [ "$undo" -ne 1 ]; then
+    echo "while running: $undo undo files, expected 1" >&2
+    kill "$pid"
+    exit 1
+  fi
+  mode=$(stat -c %a "$(find "$TMPDIR" -maxdepth 1 -name 'BLT*')")
+  [ "$mode" = 600 ] || { echo "undo file mode $mode, expected 600" >&2; kill "$pid"; exit 1; }
+  # No window manager: the key reaches the program's own Alt+F4 shortcut.
+  timeout 10 xdotool windowfocus --sync "$window" key alt+F4
+  wait "$pid"
+  exit $?
+fi
+
+program=$1
+for tool in xvfb-run xdotool python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/config" "$work/tmp"
+export BRACKENLOOP_CONFIG_DIR="$work/config" TMPDIR="$work/tmp" BRACKENLOOP_AUDIO=virtual
+export QT_QPA_PLATFORM=xcb
+
+timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$program"
+
+left=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
+[ "$left" -eq 0 ] || { echo "after exit: $left undo files left" >&2; exit 1; }
+
+python3 - "$work/config" <<'PY'
+import configparser, sys
+folder = sys.argv[1]
+section = "SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config"
+
+def read(name):
+    parser = configparser.RawConfigParser()
+    parser.optionxform = str
+    parser.read(folder + "/" + name, encoding="utf-8")
+    return parser
+
+values = dict(read("HKLM.ini").items(section))
+expected = {
+    "Width": "640", "Height": "480", "Left": "54", "Top": "104", "Max": "false",
+    "THold": "20", "WaveID": "-1", "Seconds": "4", "EnableUndo": "true", "ShowTips": "true",
+    "OpenDir": "c:\\windows\\desktop",
+    "EditLoc": "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe",
+    "BGColour": "$00804000", "LineColour": "clBlack", "SegColour": "$00C08000",
+    "AutoPlay": "true",
+}
+wrong = {name: values.get(name) for name, text in expected.items() if values.get(name) != text}
+layout = read("HKCU.ini")
+ok = len(values) == 55 and not wrong and layout.has_option(section, "Layout")
+if not ok:
+    print("values:", len(values), "wrong:", wrong, "layout:", layout.has_option(section, "Layout"),
+          file=sys.stderr)
+sys.exit(0 if ok else 1)
+PY
