@@ -51,7 +51,7 @@ uint16_t SampleChannels = 1;
 bool FileLoaded = false;
 std::string CurrentFile;
 std::string PendingFileName;
-int64_t FileDate = 0;
+FileStamp FileDate;
 bool FileReadOnly = false;
 
 PointTable FoundPoints{};

@@ -50,6 +50,16 @@ int64_t frameBytes();
 
 // ---- The sample and its format -----------------------------------------------------
 
+// What tells a changed file from the open one: its modification time and size, as
+// stat() gives them, so taking it never opens the file.
+struct FileStamp {
+  bool exists = false;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  int64_t size = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 extern platform::MemoryStream SampleStream;
 extern int64_t SampleSize;
 extern uint32_t SampleRate;
@@ -59,7 +69,7 @@ extern uint16_t SampleChannels;
 extern bool FileLoaded;
 extern std::string CurrentFile;  // the main window's field; "Untitled" for a pasted document
 extern std::string PendingFileName;
-extern int64_t FileDate;
+extern FileStamp FileDate;
 extern bool FileReadOnly;
 
 // ---- Points ------------------------------------------------------------------------

@@ -91,6 +91,21 @@ class DocumentHost {
 
   // ---- Undo file ----
   virtual void truncateUndoFile() {}
+
+  // ---- Loading ----
+  // The setting "Default to 1 bar on loading".
+  virtual bool defaultOneBar() const { return false; }
+  // The plug-in host library could not be loaded, so its menus stay hidden.
+  virtual bool pluginsUnavailable() const { return false; }
+  virtual bool playerOpen() const { return false; }
+  // The play, loop and selected buttons come up.
+  virtual void releasePlayButtons() {}
+  // The Select tool's button is clicked.
+  virtual void selectSelectTool() {}
+  // The waveform picture: background and the zero line only.
+  virtual void blankWaveImage() {}
+  // The screen column under the play cursor drawn again from the picture.
+  virtual void restoreCursorColumn() {}
 };
 
 // The host the document operations talk to; the program installs its main window.

@@ -97,12 +97,7 @@ void closeDocument() {
   FileLoaded = false;
   FoundCount = 0;
   clearFoundOverflow();
-  host.stopPlayback();
-  LoopPlaying = false;
-  host.stopCursorTimer();
-  CursorRunning = false;
-  host.setCursorTimerInterval(5);
-  host.closePlayer();
+  StopAndClosePlayer();
   SegmentSelected = false;
   SegmentCount = 0;
 
@@ -125,6 +120,16 @@ void closeDocument() {
 }  // namespace
 
 bool HasFile() { return !CurrentFile.empty(); }
+
+void StopAndClosePlayer() {
+  DocumentHost& host = documentHost();
+  host.stopPlayback();
+  LoopPlaying = false;
+  host.stopCursorTimer();
+  CursorRunning = false;
+  host.setCursorTimerInterval(5);
+  host.closePlayer();
+}
 
 void SetCurrentFile(const std::string& path) {
   CurrentFile = path;

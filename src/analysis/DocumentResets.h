@@ -16,6 +16,9 @@ void CloseFile(std::function<void(bool closed)> done = {});
 // CloseFile, then the new name; done(false) changes nothing.
 void ResetToFile(const std::string& path, std::function<void(bool reset)> done = {});
 
+// Playback and the play-cursor timer stopped, the timer back at 5 ms, the device closed.
+void StopAndClosePlayer();
+
 // The load thread's reset step, run on the main thread.
 void ResetDocument();
 // An empty "Untitled" document for a paste to fill.

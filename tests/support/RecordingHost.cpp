@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/FocusReload.h"
+
 namespace testing_support {
 
 namespace {
@@ -132,6 +134,7 @@ void RecordingHost::resetWaveImages() {
 
 void RecordingHost::paintWaveform() {
   calls_.push_back("paintWaveform()");
+  if (onPaintWaveform) onPaintWaveform();
 }
 
 void RecordingHost::relayoutWorkArea() {
@@ -148,6 +151,8 @@ void RecordingHost::stopPlayback() {
 
 void RecordingHost::closePlayer() {
   calls_.push_back("closePlayer()");
+  playerOpen_ = false;
+  if (onClosePlayer) onClosePlayer();
 }
 
 void RecordingHost::setPlayerFormat(unsigned rate, unsigned channels) {
@@ -156,6 +161,7 @@ void RecordingHost::setPlayerFormat(unsigned rate, unsigned channels) {
 
 void RecordingHost::openPlayer() {
   calls_.push_back("openPlayer()");
+  playerOpen_ = true;
 }
 
 void RecordingHost::stopCursorTimer() {
@@ -210,8 +216,10 @@ void RecordingHost::SetBusy() {
   calls_.push_back("SetBusy()");
 }
 
+// As the window's: a reload check put off while busy gets its turn.
 void RecordingHost::ClearBusy() {
   calls_.push_back("ClearBusy()");
+  analysis::BusyCleared();
 }
 
 void RecordingHost::RenderWave() {
@@ -228,6 +236,22 @@ void RecordingHost::Button21MouseUp() {
 
 void RecordingHost::Button19MouseUp() {
   calls_.push_back("Button19MouseUp()");
+}
+
+void RecordingHost::releasePlayButtons() {
+  calls_.push_back("releasePlayButtons()");
+}
+
+void RecordingHost::selectSelectTool() {
+  calls_.push_back("selectSelectTool()");
+}
+
+void RecordingHost::blankWaveImage() {
+  calls_.push_back("blankWaveImage()");
+}
+
+void RecordingHost::restoreCursorColumn() {
+  calls_.push_back("restoreCursorColumn()");
 }
 
 }  // namespace testing_support

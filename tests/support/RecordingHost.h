@@ -64,10 +64,18 @@ class RecordingHost : public analysis::DocumentHost {
   void LR2ClickFromPlayButton() override;
   void Button21MouseUp() override;
   void Button19MouseUp() override;
+  bool defaultOneBar() const override { return defaultOneBar_; }
+  bool pluginsUnavailable() const override { return pluginsUnavailable_; }
+  bool playerOpen() const override { return playerOpen_; }
+  void releasePlayButtons() override;
+  void selectSelectTool() override;
+  void blankWaveImage() override;
+  void restoreCursorColumn() override;
 
   void save(std::function<void(bool saved)> completion) override;
 
   std::vector<std::string>& calls() { return calls_; }
+  const std::vector<std::string>& calls() const { return calls_; }
   bool recorded(const std::string& call) const;
   // The completion of the last save() asked; the test decides when and how it ends.
   void finishSave(bool saved);
@@ -83,6 +91,14 @@ class RecordingHost : public analysis::DocumentHost {
   int beatsUpDown_ = 0;
   std::map<std::string, bool> checked_;
   std::map<int, std::string> status_;
+  bool defaultOneBar_ = false;
+  bool pluginsUnavailable_ = false;
+  // Follows openPlayer() and closePlayer(), as the player's device would.
+  bool playerOpen_ = false;
+  // Run after the step is recorded: a test changes the world at that moment (a file cut
+  // while the device closes, the analysis a paint starts).
+  std::function<void()> onClosePlayer;
+  std::function<void()> onPaintWaveform;
 
  private:
   mutable std::vector<std::string> calls_;
