@@ -9,6 +9,7 @@
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
 #include "platform/forms/QtMessageBoxes.h"
+#include "playback/LoopPlayer.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes out the arguments Qt itself handles
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   platform::installHelp(&help);
 
   MainBlockSteps steps;
+  steps.makePlayer = [] { return std::make_unique<playback::LoopPlayer>(); };
   steps.runLoop = [](TMainForm&) {
     const int result = QApplication::exec();
     // Live threads end before any window is destroyed.

@@ -1,7 +1,8 @@
 #pragma once
 // What the main window needs of the loop player and of the play-cursor timer. The
 // player's work library is higher than the editor's, so the editor owns this interface
-// and the program installs the player; until then a stand-in holds the values.
+// and the program installs the player (playback::LoopPlayer); tests may use a stand-in
+// that records the calls.
 
 #include <cstdint>
 
@@ -26,7 +27,8 @@ class Player {
   virtual void setFormat(unsigned rate, unsigned channels) = 0;
   virtual void Open() = 0;
   virtual bool isOpen() const = 0;
-  virtual void PlayRange(int64_t start, int64_t end, bool loop) = 0;
+  // length bytes of the stream from byte start, as every play command passes them.
+  virtual void PlayRange(int64_t start, int64_t length, bool loop) = 0;
   virtual void Stop() = 0;
   virtual void Close() = 0;
   // 3: both channels get the player's volume; 4: the device gets back the volume it had

@@ -30,8 +30,8 @@ void PlayerStandIn::Open() {
   record("Open");
 }
 
-void PlayerStandIn::PlayRange(int64_t start, int64_t end, bool loop) {
-  record("PlayRange(" + std::to_string(start) + "," + std::to_string(end) + "," +
+void PlayerStandIn::PlayRange(int64_t start, int64_t length, bool loop) {
+  record("PlayRange(" + std::to_string(start) + "," + std::to_string(length) + "," +
          (loop ? "loop" : "once") + ")");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The player until the real one exists: it keeps the values it is given and records
-// every call, in order, as "name(args)". Its device count follows BRACKENLOOP_AUDIO:
-// one device when it is "virtual", none otherwise.
+// A player for tests that want to see the calls: it keeps the values it is given and
+// records every call, in order, as "name(args)". Its device count follows
+// BRACKENLOOP_AUDIO: one device when it is "virtual", none otherwise.
 
 #include <memory>
 #include <string>
@@ -25,7 +25,7 @@ class PlayerStandIn final : public Player {
   void setFormat(unsigned rate, unsigned channels) override;
   void Open() override;
   bool isOpen() const override { return open_; }
-  void PlayRange(int64_t start, int64_t end, bool loop) override;
+  void PlayRange(int64_t start, int64_t length, bool loop) override;
   void Stop() override;
   void Close() override;
   void SetChannelVolume(int mode) override;

@@ -248,13 +248,20 @@ void TMainForm::openCommandLineFile() {
   LoadFile(path);
 }
 
-// Until the load command exists: the file's check and read, and its format shown.
+// Until the load command exists: the file's check and read, its format shown, and the
+// player's device opened afresh on that format.
 void TMainForm::LoadFile(const QString& path) {
   loadedPath_ = QFile::encodeName(path).toStdString();
   const std::optional<OpenedSample> opened = openSampleFile(loadedPath_);
   if (!opened) return;
   setCaption(opened->fileName + " - " + kTitle);
   ShowFormatStatus();
+  // An open device keeps its format, so it closes first.
+  stopPlayback();
+  closePlayer();
+  setPlayerFormat(doc::SampleRate, doc::SampleChannels);
+  openPlayer();
+  setChannelVolume(3);
 }
 
 // ---- Deactivate ----

@@ -1,0 +1,42 @@
+#include "playback/LoopPlayer.h"
+
+#include "platform/WaveOut.h"
+
+namespace playback {
+
+LoopPlayer::LoopPlayer() { waveAudio1.setDeviceID(DeviceID); }
+
+int LoopPlayer::deviceCount() const { return platform::waveout::deviceCount(); }
+
+void LoopPlayer::setStream(platform::MemoryStream* stream) { waveAudio1.Stream = stream; }
+
+void LoopPlayer::setFormat(unsigned rate, unsigned channels) {
+  waveAudio1.Rate = rate;
+  // Anything but mono or stereo is refused at open, never narrowed into one of them.
+  waveAudio1.Channels = channels <= 2 ? uint8_t(channels) : 0;
+}
+
+void LoopPlayer::Open() {
+  // The device is read when it opens; an open device keeps the one it has.
+  if (!waveAudio1.DeviceOpen && waveAudio1.DeviceID() != DeviceID)
+    waveAudio1.setDeviceID(DeviceID);
+  waveAudio1.Open();
+}
+
+void LoopPlayer::PlayRange(int64_t start, int64_t length, bool loop) {
+  waveAudio1.BufferSeconds = BufferSeconds;
+  waveAudio1.BufferCount = BufferCount;
+  waveAudio1.PlayRange(start, length, loop);
+}
+
+void LoopPlayer::Stop() { waveAudio1.Stop(); }
+
+void LoopPlayer::Close() { waveAudio1.Close(); }
+
+void LoopPlayer::SetChannelVolume(int mode) {
+  // Modes outside a byte would wrap onto a real one.
+  if (mode < 0 || mode > 255) return;
+  waveAudio1.SetChannelVolume(uint8_t(mode));
+}
+
+}  // namespace playback
