@@ -180,7 +180,7 @@ void TMainForm::epImagePanel1Resize() {
   Button19->move(leftX, buttonTop);
   Button21->move(rightX, buttonTop);
   doc::WaveDirty = true;
-  StatusPanel(0)->setFixedWidth(std::max(0, this->width() - 310));
+  if (QLabel* hint = StatusPanel(0)) hint->setFixedWidth(std::max(0, this->width() - 310));
   updateWaveBoxes();
 }
 
