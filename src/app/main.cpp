@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "editor/forms/MainBlock.h"
+#include "editor/forms/MainForm.h"
 #include "editor/forms/QtDesktop.h"
 #include "platform/Dialogs.h"
 #include "platform/QtMainLoop.h"
@@ -23,7 +24,15 @@ int main(int argc, char** argv) {
 
   MainBlockSteps steps;
   steps.makePlayer = [] { return std::make_unique<playback::LoopPlayer>(); };
-  steps.runLoop = [](TMainForm&) {
+  steps.runLoop = [](TMainForm& form) {
+    // Only the real program watches focus: offscreen, the state follows every show and hide.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &form,
+                     [&form](Qt::ApplicationState state) {
+                       if (state == Qt::ApplicationActive)
+                         form.AppActivate();
+                       else
+                         form.AppDeActivate();
+                     });
     const int result = QApplication::exec();
     // Live threads end before any window is destroyed.
     platform::Thread::shutdownAll();

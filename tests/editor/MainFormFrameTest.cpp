@@ -82,10 +82,12 @@ TEST_F(MainFormFrame, TheFormatStatusNamesBitsRateAndChannels) {
 
 TEST_F(MainFormFrame, TheStatusBarHasFourPanelsWithTheirStartTexts) {
   const auto window = startWindow();
-  const struct {
+  struct {
     int width;
     const char* text;
   } panels[] = {{365, ""}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
+  // The work area's layout gives the hint panel the window's width less 310.
+  panels[0].width = window->width() - 310;
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(window->StatusPanel(i)->width(), panels[i].width);

@@ -147,7 +147,7 @@ TEST_F(MainFormLife, AStartWithoutStoreDeviceOrFileWarnsInOrderAndStillRuns) {
   EXPECT_EQ(window->size(), QSize(480, 350));
   EXPECT_EQ(window->pos(), QPoint(0, 0));
   EXPECT_TRUE(editor::settings.PromptOnClose);
-  EXPECT_EQ(window->loadedPath(), "");
+  EXPECT_EQ(doc::CurrentFile, "");
 
   dialogs().reset();
   dialogs().answer(BoxButton::Ok);

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "playback/LoopPlayer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Settle.h"
 #include "support/WaveFixtures.h"
 
 namespace player_testing {
@@ -65,6 +66,7 @@ class LoopPlayerWindow : public testing::Test {
     const std::string path = fixtures::scratchPath("loop.wav");
     fixtures::writeFile(path, fixtures::wavFile({}, sampleBytes(0, bytes)));
     start({"brackenloop", QString::fromStdString(path)});
+    testing_support::settleLoadAndAnalysis();
   }
 
   void runToSecond(double seconds) {
@@ -142,6 +144,7 @@ TEST_F(LoopPlayerWindow, ANewFileReopensTheDeviceOnItsFormat) {
   fixtures::writeFile(stereo,
                       fixtures::wavFile({.channels = 2, .rate = 22050}, sampleBytes(0, 88200)));
   window->LoadFile(QString::fromStdString(stereo));
+  testing_support::settleLoadAndAnalysis();
 
   ASSERT_EQ(audio.opens().size(), 2u);
   EXPECT_EQ(audio.opens()[1].format.channels, 2);

@@ -43,6 +43,8 @@ void TMainForm::UpDown1Click() { analysis::UpDown1Click(); }
 void TMainForm::UpDown2Click() { analysis::UpDown2Click(); }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == epImagePanel1 && event->type() == QEvent::Resize) epImagePanel1Resize();
+  if (watched == epImagePanel1 && event->type() == QEvent::MouseMove) epImagePanel1MouseMove();
   if (event->type() != QEvent::MouseButtonDblClick) return QMainWindow::eventFilter(watched, event);
   if (watched == Label2) {
     Label2DblClick();

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "analysis/DocumentHost.h"
+#include "analysis/LoadDialog.h"
 #include "editor/Player.h"
+#include "editor/WaveDisplay.h"
 #include "platform/TempFiles.h"
 
 class QAction;
@@ -31,6 +33,8 @@ struct CommandSpec;
 }
 
 class LaterWindows;
+class QPushButton;
+class TWaveBox;
 
 class TMainForm : public QMainWindow, public analysis::DocumentHost {
   Q_OBJECT
@@ -60,6 +64,12 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   // shows the stored entries.
   void AddRecentFile(const std::string& path);
   void SetBarHeights();
+  // ---- Waveform view ----
+  void Paintbox1Paint();
+  void FormResize();
+  void epImagePanel1MouseMove();
+  const editor::WaveDisplay& waveDisplay() const { return display_; }
+  TWaveBox* waveBox() const { return Paintbox1; }
   void BuildPlugInMenu();
   void SetPluginVisible(bool visible);
   void WheelHook();
@@ -85,8 +95,6 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void setCommandLine(QStringList arguments) { commandLine_ = std::move(arguments); }
   void setLaterWindows(LaterWindows* windows) { laterWindows_ = windows; }
   const std::optional<platform::TempFile>& undoFile() const { return UndoStream; }
-  // The last path LoadFile was given.
-  const std::string& loadedPath() const { return loadedPath_; }
 
   // ---- DocumentHost ----
   std::string caption() const override;
@@ -140,6 +148,13 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void LR2ClickFromPlayButton() override;
   void Button21MouseUp() override;
   void Button19MouseUp() override;
+  bool defaultOneBar() const override;
+  bool pluginsUnavailable() const override;
+  bool playerOpen() const override;
+  void releasePlayButtons() override;
+  void selectSelectTool() override;
+  void blankWaveImage() override;
+  void restoreCursorColumn() override;
 
  public slots:
   // ---- File ----
@@ -261,6 +276,9 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   // Double clicks on the sensitivity, bars, beats and tempo labels.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // ---- Building (MainFormBuild.cpp) ----
@@ -285,6 +303,9 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void initialise();
   void takeBounds();
   void openCommandLineFile();
+  // ---- Loading (MainFormLoad.cpp) ----
+  void ensureOpenDialog();
+  void dropOpenDialog();
   void loadToolbarLayout();
   void saveToolbarLayout() const;
   void applyOldRightMouse();
@@ -295,6 +316,13 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
 
   void showLaterWindow(QWidget* window);
 
+  // ---- Waveform view (MainFormWave.cpp) ----
+  void buildWaveBoxes(QWidget* panel);
+  void fillDisplay();
+  void paintWaveBox(TWaveBox& box);
+  void postOverflowWarning();
+  void updateWaveBoxes();
+
   std::map<std::string, QAction*, std::less<>> actions_;
   std::map<std::string, QMenu*, std::less<>> menus_;
   std::map<std::string, QToolBar*, std::less<>> toolbars_;
@@ -302,7 +330,16 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   QLabel* panels_[4] = {};
   QWidget* Bevel4 = nullptr;
   QWidget* epImagePanel1 = nullptr;
-  QWidget* Paintbox1 = nullptr;
+  TWaveBox* Paintbox1 = nullptr;
+  TWaveBox* PaintBox2 = nullptr;
+  TWaveBox* Paintbox3 = nullptr;
+  QPushButton* Button19 = nullptr;
+  QPushButton* Button21 = nullptr;
+  editor::WaveDisplay display_;
+  int barStripHeight_ = 17;  // PaintBox2's height from the two View ticks
+  bool overflowBoxOpen_ = false;
+  bool analysisPosted_ = false;
+  std::unique_ptr<analysis::LoadDialog> openDialog_;
   QSlider* TrackBar1 = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
@@ -336,5 +373,4 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   std::function<void(TMainForm&)> saveCommand_;
   QStringList commandLine_;
   LaterWindows* laterWindows_ = nullptr;
-  std::string loadedPath_;
 };

@@ -19,6 +19,7 @@
 
 #include "editor/MainFormCommands.h"
 #include "editor/forms/MainForm.h"
+#include "editor/forms/WaveBox.h"
 
 namespace {
 
@@ -215,20 +216,21 @@ void TMainForm::buildWorkArea() {
   Bevel4 = bevel;
   layout->addWidget(Bevel4);
 
-  epImagePanel1 = named(new QWidget(central), "epImagePanel1");
+  auto* panel = named(new QFrame(central), "epImagePanel1");
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(3);
+  epImagePanel1 = panel;
   layout->addWidget(epImagePanel1, 1);
-  auto* work = new QVBoxLayout(epImagePanel1);
-  Paintbox1 = named(new QWidget(epImagePanel1), "Paintbox1");
-  work->addWidget(named(new QWidget(epImagePanel1), "PaintBox2"));
-  work->addWidget(Paintbox1, 1);
-  work->addWidget(named(new QWidget(epImagePanel1), "Paintbox3"));
-  auto* locators = new QHBoxLayout;
+  // The children are placed by epImagePanel1Resize, not by a layout.
+  buildWaveBoxes(epImagePanel1);
   for (const auto& [name, text] : {std::pair{"Button19", "L"}, std::pair{"Button21", "R"}}) {
     auto* button = named(new QPushButton(text, epImagePanel1), name);
     button->setEnabled(false);
-    locators->addWidget(button);
+    button->setFixedSize(button->sizeHint());
+    (std::string_view(name) == "Button19" ? Button19 : Button21) = button;
   }
-  work->addLayout(locators);
+  epImagePanel1->setMouseTracking(true);
+  epImagePanel1->installEventFilter(this);
   setCentralWidget(central);
   // The waveform's menu opens on a right click only with the old right button.
   Paintbox1->setContextMenuPolicy(Qt::PreventContextMenu);

@@ -17,6 +17,8 @@
 
 #include "analysis/Document.h"
 #include "analysis/DocumentResets.h"
+#include "analysis/FocusReload.h"
+#include "analysis/RecentFiles.h"
 #include "editor/Settings.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainForm.h"
@@ -81,6 +83,7 @@ void TMainForm::SetBusy() {
 void TMainForm::ClearBusy() {
   setEnabled(true);
   doc::Busy = false;
+  analysis::BusyCleared();
 }
 
 void TMainForm::ShowFormatStatus() {
@@ -133,14 +136,10 @@ void TMainForm::AddRecentFile(const std::string& path) {
   for (int i = 0; i < editor::kRecentFileCount; ++i)
     items[i] = action("SubOpenItem" + std::to_string(i + 1));
 
-  const QString added = QString::fromStdString(path);
-  const bool listed = std::any_of(items.begin(), items.end(), [&](QAction* item) {
-    return item->data().toString().toLower() == added.toLower();
-  });
-  if (!path.empty() && QFileInfo::exists(added) && !listed) {
-    for (int i = editor::kRecentFileCount - 1; i > 0; --i) items[i]->setData(items[i - 1]->data());
-    items[0]->setData(added);
-  }
+  // The list itself lives with the load commands; the items show it.
+  if (!path.empty()) analysis::recentFiles().add(path);
+  for (int i = 0; i < editor::kRecentFileCount; ++i)
+    items[i]->setData(QString::fromStdString(analysis::recentFiles().at(i)));
   for (QAction* item : items) {
     const QString shown = item->data().toString();
     item->setText(withoutMnemonic(shown));

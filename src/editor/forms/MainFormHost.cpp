@@ -15,6 +15,7 @@
 
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
+#include "editor/forms/WaveBox.h"
 
 namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
@@ -148,8 +149,6 @@ void TMainForm::restoreCursor() { QApplication::restoreOverrideCursor(); }
 
 void TMainForm::processPendingMessages() { QCoreApplication::processEvents(); }
 
-void TMainForm::relayoutWorkArea() { epImagePanel1Resize(); }
-
 void TMainForm::setChannelVolume(int channels) { player_->SetChannelVolume(channels); }
 
 void TMainForm::stopPlayback() { player_->Stop(); }
@@ -176,9 +175,6 @@ void TMainForm::truncateUndoFile() {
 void TMainForm::placeLocatorButtonsAtViewEnds() {}
 void TMainForm::placeLeftLocatorButtonAtViewStart() {}
 void TMainForm::setSelectedSegmentViewVisible(bool) {}
-void TMainForm::resetWaveImages() {}
-void TMainForm::paintWaveform() {}
-void TMainForm::RenderWave() {}
 void TMainForm::LR2ClickFromPlayButton() {}
 void TMainForm::Button21MouseUp() {}
 void TMainForm::Button19MouseUp() {}

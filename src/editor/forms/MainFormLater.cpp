@@ -7,11 +7,6 @@
 void TMainForm::CloseFile() { analysis::CloseFile(); }
 
 // ---- Loading ----
-void TMainForm::OpenFile() {}
-void TMainForm::SubOpenItem1Click() {}
-void TMainForm::RevertItemClick() {}
-void TMainForm::AppActivate() {}
-void TMainForm::AppDeActivate() {}
 
 // ---- Saving and exporting ----
 void TMainForm::OpenPointClick() {}
@@ -55,8 +50,6 @@ void TMainForm::bcopyClick() {}
 void TMainForm::bssegClick() {}
 
 // ---- Display, zoom and channels ----
-void TMainForm::SelectionBar1Click() {}
-void TMainForm::Regionbar1Click() {}
 void TMainForm::LeftChannelClick() {}
 void TMainForm::RightChannelClick() {}
 void TMainForm::PopupZinClick() {}
@@ -66,11 +59,6 @@ void TMainForm::PopUpZtsClick() {}
 void TMainForm::LR1Click() {}
 void TMainForm::LR2Click() {}
 void TMainForm::CButtonClick() {}
-void TMainForm::SpeedButton5Click() {}
-void TMainForm::SpeedButton6Click() {}
-void TMainForm::SpeedButton7Click() {}
-void TMainForm::SetBarHeights() {}
-void TMainForm::epImagePanel1Resize() {}
 void TMainForm::WheelHook() {}
 
 

@@ -16,13 +16,14 @@
 
 #include "analysis/Document.h"
 #include "analysis/DocumentResets.h"
+#include "analysis/RecentFiles.h"
 #include "analysis/WavParser.h"
 #include "editor/ConfigRegistryKey.h"
 #include "editor/ConfigValues.h"
 #include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
-#include "editor/forms/SampleFileOpen.h"
+#include "editor/forms/WaveBox.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
@@ -86,6 +87,7 @@ TMainForm::~TMainForm() {
   for (const auto& entry : toolbars_) entry.second->disconnect(this);
   QObject::disconnect(qApp, nullptr, this, nullptr);
   if (&analysis::documentHost() == this) analysis::installDocumentHost(nullptr);
+  dropOpenDialog();
   FormDestroy();
 }
 
@@ -150,8 +152,7 @@ void TMainForm::showSettings() {
   setCommandChecked("Regionbar1", s.ShowRegionBar);
   setCommandChecked("mnuPpanel", s.PanelAtTop);
   for (int i = 0; i < editor::kRecentFileCount; ++i)
-    action("SubOpenItem" + std::to_string(i + 1))
-        ->setData(QString::fromStdString(s.RecentFiles[i]));
+    analysis::recentFiles().set(i, s.RecentFiles[i]);
 }
 
 // The other way, for the close.
@@ -174,13 +175,6 @@ void TMainForm::initialise() {
     doc::AnalysisSettings = doc::TAnalysisSettings{};
     KeymapNote = 48;
     KeymapInterval = 0;
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-              if (state == Qt::ApplicationActive)
-                AppActivate();
-              else
-                AppDeActivate();
-            });
     doc::WaveDirty = true;
     doc::SegmentPoints[0].Position = 0;
     doc::SelectedIndex = 1;
@@ -236,32 +230,6 @@ void TMainForm::applyOldRightMouse() {
   const bool old = editor::settings.OldRightMouse;
   for (const char* tool : {"breverse", "bcopy", "bsseg", "bzoom"}) setCommandVisible(tool, !old);
   Paintbox1->setContextMenuPolicy(old ? Qt::CustomContextMenu : Qt::PreventContextMenu);
-}
-
-void TMainForm::openCommandLineFile() {
-  if (commandLine_.size() < 2) return;
-  const QString path = commandLine_.value(1);
-  if (!QFileInfo(path).isFile()) {
-    platform::messageBox(platform::BoxIcon::Warning, "Error opening file - check path!");
-    return;
-  }
-  LoadFile(path);
-}
-
-// Until the load command exists: the file's check and read, its format shown, and the
-// player's device opened afresh on that format.
-void TMainForm::LoadFile(const QString& path) {
-  loadedPath_ = QFile::encodeName(path).toStdString();
-  const std::optional<OpenedSample> opened = openSampleFile(loadedPath_);
-  if (!opened) return;
-  setCaption(opened->fileName + " - " + kTitle);
-  ShowFormatStatus();
-  // An open device keeps its format, so it closes first.
-  stopPlayback();
-  closePlayer();
-  setPlayerFormat(doc::SampleRate, doc::SampleChannels);
-  openPlayer();
-  setChannelVolume(3);
 }
 
 // ---- Deactivate ----
