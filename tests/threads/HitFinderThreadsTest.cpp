@@ -38,9 +38,11 @@ TEST(HitFinderThreads, RunsBesideAReaderAndAWatcher) {
   std::thread player([&] {
     uint8_t buffer[4096];
     int64_t sum = 0;
-    while (!done)
+    // At least one pass, even when the analysis ends before this thread gets to run.
+    do {
       for (int64_t at = 0; at < doc::SampleSize; at += sizeof buffer)
         sum += doc::SampleStream.readAt(at, buffer, sizeof buffer);
+    } while (!done);
     EXPECT_GT(sum, 0);
   });
   std::thread watcher([&] {
