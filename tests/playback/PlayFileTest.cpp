@@ -3,26 +3,22 @@
 
 #include "PlayerFixture.h"
 
-#include <cstdlib>
 #include <fstream>
 
+#include "support/Tools.h"
 #include "support/WaveFixtures.h"
 
 namespace player_testing {
 namespace {
 
-bool haveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testing_support::findTool;
+using testing_support::runTool;
 
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
+bool haveTool(const std::string& name) { return findTool(name).has_value(); }
+
+// Runs an outside program with an argument list; true when it exited 0.
+bool run(const std::string& program, const std::vector<std::string>& arguments) {
+  return runTool(program, arguments).exitCode == 0;
 }
 
 // A WAV of `frames` frames written by python3's wave module, `cut` bytes then taken off
@@ -42,10 +38,9 @@ if cut:
 r = wave.open(path, 'rb')
 open(raw, 'wb').write(r.readframes(r.getnframes()))
 )";
-  const std::string command = "python3 " + script + " " + path + " " + raw + " " +
-                              std::to_string(channels) + " " + std::to_string(rate) + " " +
-                              std::to_string(frames) + " " + std::to_string(cut);
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_TRUE(run("python3", {script, path, raw, std::to_string(channels), std::to_string(rate),
+                              std::to_string(frames), std::to_string(cut)}))
+      << "python3 " << script;
 }
 
 class PlayFile : public PlayerTest {
@@ -58,9 +53,10 @@ TEST_F(PlayFile, AiffPlaysExactlyItsSamplesThroughTheRefills) {
   if (!haveTool("sox") || !haveTool("soxi")) GTEST_SKIP() << "sox is not installed";
   const std::string aif = fixtures::scratchPath("tone.aif");
   const std::string pcm = fixtures::scratchPath("tone.raw");
-  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 " + aif + " synth 4 sine 440").c_str()), 0);
-  ASSERT_EQ(std::system(("sox " + aif + " -t raw -e signed-integer -b 16 -L " + pcm).c_str()), 0);
-  EXPECT_EQ(std::stoll(capture("soxi -s " + aif)), 88200);
+  ASSERT_TRUE(run("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", aif, "synth", "4", "sine",
+                          "440"}));
+  ASSERT_TRUE(run("sox", {aif, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", pcm}));
+  EXPECT_EQ(std::stoll(runTool("soxi", {"-s", aif}).out), 88200);
   const std::vector<uint8_t> expected = fixtures::readWholeFile(pcm);
   ASSERT_EQ(expected.size(), 176400u);
 
@@ -141,8 +137,9 @@ TEST_F(PlayFile, ReloadLeavesAPreviewAlone) {
   if (!haveTool("sox")) GTEST_SKIP() << "sox is not installed";
   const std::string aif = fixtures::scratchPath("short.aif");
   const std::string pcm = fixtures::scratchPath("short.raw");
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + aif + " synth 0.5 sine 440").c_str()), 0);
-  ASSERT_EQ(std::system(("sox " + aif + " -t raw -e signed-integer -b 16 -L " + pcm).c_str()), 0);
+  ASSERT_TRUE(run("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", aif, "synth", "0.5", "sine",
+                          "440"}));
+  ASSERT_TRUE(run("sox", {aif, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", pcm}));
   ASSERT_EQ(player.PlayFile(aif), 0);
   playOut(441);
   player.Reload();  // a re-read would lose the byte swap of the AIFF's blocks
