@@ -124,6 +124,11 @@ bool PasteIntoNew = false;
 int32_t AddLineX = -1;
 bool CursorRunning = false;
 int32_t PlayCursorX = 0;
+int64_t PlayStart = 0;
+int64_t PlayLength = 0;
+int64_t LoopStart = 0;
+int64_t LoopEnd = 0;
+int32_t CursorStep = 1;
 bool DisabledIconHover = false;
 bool LockIconHover = false;
 

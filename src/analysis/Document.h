@@ -167,6 +167,13 @@ extern bool PasteIntoNew;
 extern int32_t AddLineX;
 extern bool CursorRunning;
 extern int32_t PlayCursorX;
+// The transport's own: where the cursor counts from and wraps, the loop being played
+// (whole frames for stereo) and the step that scales the cursor timer's interval.
+extern int64_t PlayStart;
+extern int64_t PlayLength;
+extern int64_t LoopStart;
+extern int64_t LoopEnd;
+extern int32_t CursorStep;
 extern bool DisabledIconHover;
 extern bool LockIconHover;
 
