@@ -11,6 +11,7 @@
 #include "PlayerFixture.h"
 #include "TransportFakes.h"
 #include "analysis/Document.h"
+#include "editor/PlayerStandIn.h"
 #include "platform/WaveOutVirtual.h"
 #include "playback/LoopPlayer.h"
 #include "playback/PreviewWindows.h"
@@ -287,6 +288,14 @@ TEST_F(TransportTest, AnEmptyLoopQueuesNothingAndTheTickDrawsNothing) {
   runTo(4410);
   transport.SuperTimer1Timer();
   EXPECT_TRUE(cursor.drawn.empty());
+
+  // The player is never asked to loop nothing.
+  editor::PlayerStandIn standIn;
+  standIn.Open();
+  playback::Transport overStandIn{standIn, timer, buttons, cursor};
+  overStandIn.Button20Click();
+  for (const std::string& call : standIn.calls())
+    EXPECT_EQ(call.find("PlayRange"), std::string::npos) << call;
 }
 
 TEST_F(TransportTest, TheTickWrapsTheFullPositionPastFourGigabytes) {
@@ -394,8 +403,8 @@ TEST_F(TransportTest, AShownPreviewWindowTakesTheEndOfAOneShot) {
     const char* captionBefore;
     const char* captionAfter;
     bool editorStops;
-  } cases[] = {{true, "Stop", "Play", false}, {true, "Play", "Play", false},
-               {false, "Stop", "Stop", true}};
+  } cases[] = {
+      {true, "Stop", "Play", false}, {true, "Play", "Play", false}, {false, "Stop", "Stop", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.captionBefore + std::string(c.shown ? " shown" : " hidden"));
     PreviewStandIn preview;
