@@ -17,8 +17,10 @@
 #include "analysis/DocumentHost.h"
 #include "analysis/LoadDialog.h"
 #include "editor/Player.h"
+#include "editor/TransportControl.h"
 #include "editor/WaveDisplay.h"
 #include "platform/TempFiles.h"
+#include "playback/ThdTimer.h"
 
 class QAction;
 class QActionGroup;
@@ -45,11 +47,16 @@ class LaterWindows;
 class QPushButton;
 class TWaveBox;
 
-class TMainForm : public QMainWindow, public analysis::DocumentHost {
+class TMainForm : public QMainWindow,
+                  public analysis::DocumentHost,
+                  public editor::TransportControl {
   Q_OBJECT
  public:
-  // Runs FormCreate. Without a player the stand-in is used.
-  explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr);
+  // Runs FormCreate. Without a player the stand-in is used. Tests build the cursor timer
+  // without its thread and call its ticks by hand.
+  explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr,
+                     playback::TThreadedTimer::ThreadMode cursorTimerMode =
+                         playback::TThreadedTimer::ThreadMode::OwnThread);
   // Runs FormDestroy.
   ~TMainForm() override;
 
@@ -119,7 +126,7 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   QMenu* menu(const std::string& name) const;
   QToolBar* toolbar(const std::string& name) const;
   editor::Player& player() { return *player_; }
-  editor::CursorTimer& cursorTimer() { return SuperTimer1; }
+  playback::TThreadedTimer& cursorTimer() { return *SuperTimer1; }
   // The command line FormShow looks at (the application's arguments by default).
   void setCommandLine(QStringList arguments) { commandLine_ = std::move(arguments); }
   void setLaterWindows(LaterWindows* windows) { laterWindows_ = windows; }
@@ -184,6 +191,15 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void selectSelectTool() override;
   void blankWaveImage() override;
   void restoreCursorColumn() override;
+
+  // ---- Transport and play cursor (MainFormTransport.cpp) ----
+  void PlaySelectedSegment() override;
+  void SuperTimer1Timer();
+  void waveAudio1Waveoutput();
+  void setCursorTimerEnabled(bool enabled) override;
+  // The cursor line is showing, at x.
+  bool playCursorShown() const;
+  int playCursorShownAt() const;
 
  public slots:
   // ---- File ----
@@ -283,10 +299,10 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void breverseClick();
   void bcopyClick();
   void bssegClick();
-  void Button3Click();
-  void Button20Click();
-  void Button4Click();
-  void Button24Click();
+  void Button3Click() override;
+  void Button20Click() override;
+  void Button4Click() override;
+  void Button24Click() override;
   // ---- Sensitivity and tempo controls ----
   void TrackBar1Change();
   void UpDown1Click();
@@ -353,6 +369,11 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void postOverflowWarning();
   void updateWaveBoxes();
 
+  // ---- Transport (MainFormTransport.cpp) ----
+  struct TransportParts;
+  void buildTransport(playback::TThreadedTimer::ThreadMode cursorTimerMode);
+  void erasePlayCursor();
+
   std::map<std::string, QAction*, std::less<>> actions_;
   std::map<std::string, QMenu*, std::less<>> menus_;
   std::map<std::string, QToolBar*, std::less<>> toolbars_;
@@ -380,7 +401,9 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   QObject* wheelFilter_ = nullptr;
 
   std::unique_ptr<editor::Player> player_;
-  editor::CursorTimer SuperTimer1;
+  std::unique_ptr<playback::TThreadedTimer> SuperTimer1;
+  // The transport and what it drives; built after the work area and the timer.
+  std::shared_ptr<TransportParts> transport_;
   std::optional<platform::TempFile> UndoStream;
   std::string TempDir;
   std::string TempFileName;

@@ -152,9 +152,7 @@ void TMainForm::setPlayerFormat(unsigned rate, unsigned channels) {
 
 void TMainForm::openPlayer() { player_->Open(); }
 
-void TMainForm::stopCursorTimer() { SuperTimer1.Enabled = false; }
-
-void TMainForm::setCursorTimerInterval(int ms) { SuperTimer1.Interval = ms; }
+void TMainForm::stopCursorTimer() { setCursorTimerEnabled(false); }
 
 void TMainForm::truncateUndoFile() {
   if (!UndoStream) return;

@@ -57,9 +57,3 @@ void TMainForm::Randomise1Click() {}
 void TMainForm::Smooth1Click() {}
 void TMainForm::BuildPlugInMenu() {}
 
-// ---- Playback ----
-void TMainForm::PopUpPlayClick() {}
-void TMainForm::Button3Click() {}
-void TMainForm::Button20Click() {}
-void TMainForm::Button4Click() {}
-void TMainForm::Button24Click() {}
