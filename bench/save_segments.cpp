@@ -47,6 +47,7 @@ void setPoints(int left, int right) {
     p.Enabled = 1;
   }
   doc::SegmentCount = count;
+  doc::LastChannel = right == 0 ? 1 : 2;  // all on the left: that pass alone
   doc::SegmentPoints[size_t(count + 1)].Position = uint32_t(kBytes);
 }
 
@@ -102,3 +103,5 @@ BENCHMARK(BM_SaveSegmentsInLoop)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_SaveSample)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

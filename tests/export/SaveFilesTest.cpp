@@ -250,6 +250,60 @@ TEST_F(SaveFiles, FailuresOverBothPassesAreCounted) {
   EXPECT_EQ(result.counts, (std::array<int32_t, 2>{3, 2}));
 }
 
+// The smoothing of an earlier Save Segments In Loop stays with that run: the popup save
+// after it writes the source as it stands, whatever the shared level says.
+TEST_F(SaveFiles, ASegmentSaveAfterSmoothedSegmentsIsExact) {
+  s1();
+  save(SaveKind::Segments, "loop.wav", 30);
+  doc::SmoothEndPoints = true;
+  doc::SmoothPercent = 30;
+  setPoints({{10000}, {20000}, {30000}});
+  doc::ViewStart = 0;
+  doc::ViewLength = 40000;
+  const doc::PointTable before = doc::SegmentPoints;
+  save(SaveKind::SegmentAt, "popup.wav", 0, {500, 800});
+  expectFiles({{"popup.wav", 10044, 20000}});
+  for (size_t i : {size_t(0), size_t(4)}) {  // the sentinels are the document's as they were
+    EXPECT_EQ(doc::SegmentPoints[i].Position, before[i].Position);
+    EXPECT_EQ(doc::SegmentPoints[i].Channel, before[i].Channel);
+  }
+}
+
+// A full table: 8192 points on one channel make 8193 files, the last one's length at
+// entry 8192 of that pass's own table.
+TEST_F(SaveFiles, FullPointTablesFillTheirPassTable) {
+  struct Case {
+    int channels;
+    bool linked;
+    uint8_t tag;
+    size_t pass;
+  } cases[] = {{1, true, 1, 0}, {2, false, 2, 0}, {2, false, 1, 1}};
+  for (const Case& c : cases) {
+    const int64_t size = int64_t(doc::kMaxPoints + 1) * 8;
+    setSample(c.channels, size);
+    doc::StereoLinked = c.linked;
+    doc::FirstChannel = doc::LastChannel = uint8_t(c.pass + 1);
+    std::vector<Point> points;
+    const int64_t shift = c.channels == 2 && c.tag == 1 ? 2 : 0;
+    for (int i = 1; i <= doc::kMaxPoints; ++i) points.push_back({int64_t(i) * 8 + shift, c.tag});
+    setPoints(points);
+    int calls = 0;
+    const SaveResult result = exporting::runSave(
+        exporting::makeSaveJob(SaveKind::Segments, path("full.wav")),
+        [&](const std::string&, int64_t, int64_t, int, const analysis::WaveFormat&, uint8_t) {
+          ++calls;
+          return true;
+        });
+    SCOPED_TRACE(int(c.tag));
+    const int64_t last = c.channels == 2 ? 4 : 8;  // 8 bytes of the sample, one sample apart
+    EXPECT_EQ(calls, doc::kMaxPoints + 1);
+    EXPECT_EQ(result.counts[c.pass], doc::kMaxPoints + 1);
+    EXPECT_EQ(result.counts[1 - c.pass], 0);
+    EXPECT_EQ(result.lengths[c.pass][doc::kMaxPoints], last);
+    EXPECT_EQ(result.lengths[c.pass][0], last);
+  }
+}
+
 TEST_F(SaveFiles, TheThreadHandsItsResultToTheCompletion) {
   s1();
   SaveResult seen;
