@@ -353,6 +353,7 @@ TEST_F(SaveCommands, ThePopupSaveAfterSmoothedSegmentsWritesTheSegmentUnsmoothed
   waitForSave();
   ASSERT_EQ(saveDialogs().shown().size(), 2u);
   EXPECT_EQ(saveDialogs().shown()[1].nameBox.front(), "");
+  EXPECT_EQ(saveDialogs().shown()[1].folder, (T / "seg").string());
   EXPECT_EQ(window->SaveClickX, 500);
   const Bytes file = readFile(T / "pop.wav");
   ASSERT_EQ(file.size(), 10044u);
