@@ -17,12 +17,14 @@
 #include "analysis/LoadDialog.h"
 #include "editor/Player.h"
 #include "editor/WaveDisplay.h"
+#include "editor/forms/ccursor.h"
 #include "platform/TempFiles.h"
 
 class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPainter;
 class QSlider;
 class QSpinBox;
 class QToolBar;
@@ -30,6 +32,7 @@ class QWidget;
 
 namespace editor {
 struct CommandSpec;
+struct MouseContext;
 }
 
 class LaterWindows;
@@ -155,6 +158,13 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void selectSelectTool() override;
   void blankWaveImage() override;
   void restoreCursorColumn() override;
+
+  // ---- Mouse tools (MainFormMouse.cpp) ----
+  // Paintbox1's events, with the button, the modifiers and the position the box gives.
+  void PaintBox1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void PaintBox1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+  void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  const TDataModule1& dataModule() const { return *DataModule1; }
 
  public slots:
   // ---- File ----
@@ -316,6 +326,13 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
 
   void showLaterWindow(QWidget* window);
 
+  // ---- Mouse tools (MainFormMouse.cpp) ----
+  void connectMouseTools();
+  editor::MouseContext mouseContext() const;
+  void paintMouseLines(QPainter& painter) const;
+  void drawSelectionBars();
+  void chooseTool(int16_t tool);
+
   // ---- Waveform view (MainFormWave.cpp) ----
   void buildWaveBoxes(QWidget* panel);
   void fillDisplay();
@@ -349,6 +366,7 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   QSpinBox* UpDown2 = nullptr;
   QObject* wheelFilter_ = nullptr;
 
+  std::unique_ptr<TDataModule1> DataModule1;
   std::unique_ptr<editor::Player> player_;
   editor::CursorTimer SuperTimer1;
   std::optional<platform::TempFile> UndoStream;
