@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "editor/MouseDocument.h"
 #include "editor/forms/WaveBox.h"
 #include "support/Settle.h"
+#include "platform/WaveOutVirtual.h"
+#include "playback/LoopPlayer.h"
 #include "support/WaveFixtures.h"
 
 namespace {
@@ -196,6 +199,93 @@ TEST_F(MainFormMouse, AddAtCurrentLengthTicksAndGivesTheStrength) {
   EXPECT_EQ(doc::FoundPoints[3].Strength, 30010);
   window->PopUpAddCurClick();
   EXPECT_FALSE(item->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+using platform::waveout::VirtualAudio;
+
+// The same press, with the player on the hand-driven virtual device, so what it plays
+// is compared with the test's own sample bytes.
+class MainFormMousePlay : public editor_testing::MainFormFixture {
+ protected:
+  void SetUp() override {
+    MainFormFixture::SetUp();
+    editor_testing::clearMouseDocument();
+    auto made = std::make_unique<playback::LoopPlayer>();
+    player = made.get();
+    window = std::make_unique<TMainForm>(std::move(made),
+                                         playback::TThreadedTimer::ThreadMode::NoThread);
+    window->FormShow();
+    window->show();
+    QApplication::processEvents();
+    editor_testing::makeDocumentM();
+    doc::SampleStream.assign(Bytes(sample));
+    doc::FirstChannel = doc::LastChannel = 1;
+    window->addToolBarBreak(Qt::TopToolBarArea);
+    window->addToolBar(Qt::TopToolBarArea, window->toolbar("Panel2"));
+    for (int tries = 0; tries < 6 && box()->size() != QSize(800, 200); ++tries) {
+      window->resize(window->size() + QSize(800, 200) - box()->size());
+      QApplication::processEvents();
+    }
+    ASSERT_EQ(box()->size(), QSize(800, 200));
+    window->setSensitivitySlider(0, true);  // as the end of a load leaves it
+    player->setFormat(44100, 1);
+    player->Open();
+    window->RenderWave();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    window.reset();
+    EXPECT_EQ(audio.takeViolations(), std::vector<std::string>{});
+    doc::LoopPlaying = false;
+    doc::CursorRunning = false;
+    editor_testing::clearMouseDocument();
+    MainFormFixture::TearDown();
+  }
+  TWaveBox* box() const { return window->waveBox(); }
+  void hover(int x, int y) {
+    QTest::mouseMove(box(), QPoint(x + 1, y));
+    QTest::mouseMove(box(), QPoint(x, y));
+  }
+  void playTo(uint64_t frames) {
+    while (audio.now() < frames) {
+      audio.advance(std::min<uint64_t>(441, frames - audio.now()));
+      VirtualAudio::pump();
+    }
+  }
+
+  const Bytes sample = pattern(44100, 1, 16, Order::Little);
+  VirtualAudio& audio = VirtualAudio::manual();
+  playback::LoopPlayer* player = nullptr;
+  std::unique_ptr<TMainForm> window;
+};
+
+TEST_F(MainFormMousePlay, APressPlaysTheClickedSegmentOnce) {
+  hover(600, 100);
+  QTest::mousePress(box(), Qt::LeftButton, {}, QPoint(600, 100));
+  QTest::mouseRelease(box(), Qt::LeftButton, {}, QPoint(600, 100));
+  EXPECT_EQ(doc::SelectedStart, 66000);
+  EXPECT_EQ(doc::SelectedEnd, 88200);
+  playTo(audio.now() + 22200 / 2 + 4410);  // the segment and a tenth of a second more
+  const Bytes segment(sample.begin() + 66000, sample.begin() + 88200);
+  EXPECT_EQ(audio.played(), segment);
+}
+
+TEST_F(MainFormMousePlay, AShiftPressZoomsInAndPlaysNothing) {
+  hover(600, 100);
+  QTest::mousePress(box(), Qt::LeftButton, Qt::ShiftModifier, QPoint(600, 100));
+  EXPECT_EQ(doc::ViewStart, 44100);
+  EXPECT_EQ(doc::ViewEnd, 88200);
+  EXPECT_EQ(window->StatusPanel(3)->text(), "x 2.0");
+  QTest::mouseRelease(box(), Qt::LeftButton, Qt::ShiftModifier, QPoint(600, 100));
+  EXPECT_EQ(doc::ViewStart, 44100);
+  EXPECT_EQ(doc::ViewEnd, 88200);
+  EXPECT_FALSE(doc::SegmentSelected);
+  playTo(audio.now() + 4410);
+  EXPECT_TRUE(audio.played().empty());
 }
 
 }  // namespace
