@@ -17,6 +17,7 @@ int16_t ShownCursor = kArrowCursor;
 PaintLine MovingLine{};
 bool PenCutLine = false;
 int32_t DraggedLineX = 0;
+bool AddAtCurrentLength = false;
 
 bool LocatorDragging = false;
 bool CtrlDown = false;
@@ -41,6 +42,7 @@ void resetEditState() {
   MovingLine = PaintLine{};
   PenCutLine = false;
   DraggedLineX = 0;
+  AddAtCurrentLength = false;
   LocatorDragging = CtrlDown = RegionBarPressed = ViewPaged = RegionDragged = false;
   GrabOffset = 0;
   RegionZoomDrag = false;

@@ -40,6 +40,8 @@ extern PaintLine MovingLine;
 extern bool PenCutLine;
 // The x of the dragged point whose own cut line is hidden while DragLineShown is set.
 extern int32_t DraggedLineX;
+// The tick of "Add At Current Length": new points take Threshold + 10 as strength.
+extern bool AddAtCurrentLength;
 
 // ---- Locators and bars ----
 extern bool LocatorDragging;

@@ -17,11 +17,6 @@ class PlaceholderDialog : public QDialog {
   explicit PlaceholderDialog(const char* name);
 };
 
-class TDataModule1 final : public QObject {
- public:
-  TDataModule1() { setObjectName("DataModule1"); }
-};
-
 class TBatchTrans final : public PlaceholderDialog {
  public:
   TBatchTrans() : PlaceholderDialog("BatchTrans") {}
@@ -60,7 +55,6 @@ class TForm2 final : public QWidget {
 // The auto-created windows after the main window, as the main block makes them.
 class LaterWindows {
  public:
-  std::unique_ptr<TDataModule1> DataModule1;
   std::unique_ptr<TBatchTrans> BatchTrans;
   std::unique_ptr<TSMDIForm> SMDIForm;
   std::unique_ptr<TOdForm> OdForm;

@@ -56,7 +56,8 @@ int runMainBlock(const MainBlockSteps& steps) {
 
   LaterWindows later;
   form->setLaterWindows(&later);
-  later.DataModule1 = create<TDataModule1>(trace, "TDataModule1", splash.get());
+  // The cursor module belongs to the window, which made it with its paint boxes.
+  trace(std::string("TDataModule1, ") + splashState(splash.get()));
   later.BatchTrans = create<TBatchTrans>(trace, "TBatchTrans", splash.get());
   later.SMDIForm = create<TSMDIForm>(trace, "TSMDIForm", splash.get());
 

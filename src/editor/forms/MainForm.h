@@ -19,6 +19,7 @@
 #include "editor/Player.h"
 #include "editor/TransportControl.h"
 #include "editor/WaveDisplay.h"
+#include "editor/forms/ccursor.h"
 #include "platform/TempFiles.h"
 #include "playback/ThdTimer.h"
 
@@ -26,6 +27,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPainter;
 class QSlider;
 class QSpinBox;
 class QToolBar;
@@ -35,6 +37,7 @@ class QWidget;
 namespace editor {
 struct CommandSpec;
 struct LocatorButtons;
+struct MouseContext;
 }
 namespace exporting {
 struct SaveResult;
@@ -201,6 +204,13 @@ class TMainForm : public QMainWindow,
   bool playCursorShown() const;
   int playCursorShownAt() const;
 
+  // ---- Mouse tools (MainFormMouse.cpp) ----
+  // Paintbox1's events, with the button, the modifiers and the position the box gives.
+  void PaintBox1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void PaintBox1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+  void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  const TDataModule1& dataModule() const { return *DataModule1; }
+
  public slots:
   // ---- File ----
   void UpdateFileMenu();
@@ -362,6 +372,13 @@ class TMainForm : public QMainWindow,
 
   void showLaterWindow(QWidget* window);
 
+  // ---- Mouse tools (MainFormMouse.cpp) ----
+  void connectMouseTools();
+  editor::MouseContext mouseContext() const;
+  void paintMouseLines(QPainter& painter) const;
+  void drawSelectionBars();
+  void chooseTool(int16_t tool);
+
   // ---- Waveform view (MainFormWave.cpp) ----
   void buildWaveBoxes(QWidget* panel);
   void fillDisplay();
@@ -400,6 +417,7 @@ class TMainForm : public QMainWindow,
   QSpinBox* UpDown2 = nullptr;
   QObject* wheelFilter_ = nullptr;
 
+  std::unique_ptr<TDataModule1> DataModule1;
   std::unique_ptr<editor::Player> player_;
   std::unique_ptr<playback::TThreadedTimer> SuperTimer1;
   // The transport and what it drives; built after the work area and the timer.

@@ -235,9 +235,7 @@ void TMainForm::buildWorkArea() {
   setCentralWidget(central);
   // The waveform's menu opens on a right click only with the old right button.
   Paintbox1->setContextMenuPolicy(Qt::PreventContextMenu);
-  connect(Paintbox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    menu("PopupMenu1")->popup(Paintbox1->mapToGlobal(at));
-  });
+  connectMouseTools();
 }
 
 void TMainForm::buildStatusBar() {

@@ -20,29 +20,17 @@ void TMainForm::SaveSFMClick() {}
 void TMainForm::Options1Click() {}
 void TMainForm::HelpAboutItemClick() {}
 
-// ---- Editing: undo, clipboard, crop, silence, reverse, mouse tools ----
+// ---- Editing: undo, clipboard, crop, silence, reverse ----
 void TMainForm::mnuUndoClick() {}
 void TMainForm::mnuCopyAllClick() {}
 void TMainForm::mnuPasteAllKeepClick() {}
 void TMainForm::CropRegion1Click() {}
-void TMainForm::PopUpAddCurClick() {}
-void TMainForm::mnuLockAllClick() {}
-void TMainForm::mnuUnlockAllClick() {}
 void TMainForm::Silence1Click() {}
 void TMainForm::Reverse1Click() {}
 void TMainForm::mnuSilenceClick() {}
 void TMainForm::mnuReverseClick() {}
 void TMainForm::CopySegment1Click() {}
 void TMainForm::PasteIntoSegment2Click() {}
-void TMainForm::PopupMenu1Popup() {}
-void TMainForm::SpeedButton1Click() {}
-void TMainForm::SpeedButton2Click() {}
-void TMainForm::SpeedButton3Click() {}
-void TMainForm::spdisClick() {}
-void TMainForm::bzoomClick() {}
-void TMainForm::breverseClick() {}
-void TMainForm::bcopyClick() {}
-void TMainForm::bssegClick() {}
 
 // ---- Processing and plug-ins ----
 void TMainForm::Editexternally1Click() {}
