@@ -76,10 +76,12 @@ std::optional<platform::RegistryKey> layoutKey(bool create) {
 
 }  // namespace
 
-TMainForm::TMainForm(std::unique_ptr<editor::Player> player)
+TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
+                     playback::TThreadedTimer::ThreadMode cursorTimerMode)
     : player_(player ? std::move(player) : std::make_unique<editor::PlayerStandIn>()),
       commandLine_(QCoreApplication::arguments()) {
   buildWindow();
+  buildTransport(cursorTimerMode);
   analysis::installDocumentHost(this);
   FormCreate();
 }
@@ -306,7 +308,7 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 
 void TMainForm::FormClose() {
   Closing = true;
-  SuperTimer1.Enabled = false;
+  SuperTimer1->SetEnabled(false);
   doc::CursorRunning = false;
   player_->Stop();
   player_->Close();
@@ -322,6 +324,10 @@ void TMainForm::FormClose() {
 
 void TMainForm::FormDestroy() {
   if (wheelFilter_) qApp->removeEventFilter(wheelFilter_);
+  // No tick runs once the player is gone.
+  SuperTimer1->SetEnabled(false);
+  SuperTimer1->SetOnTimer(nullptr);
+  if (player_) player_->setOnWaveoutput(nullptr);
   // The player lets go of the stream before it is emptied.
   player_.reset();
   doc::SampleStream.clear();
