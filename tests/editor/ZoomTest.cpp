@@ -41,7 +41,9 @@ TEST_F(Zoom, InAroundTheClickKeepsInsideTheSample) {
 
 TEST_F(Zoom, InSetsPanelItemsAndCursorPace) {
   editor::ZoomCentreX = 400;
+  doc::DragLineShown = true;
   model.ZoomIn();
+  EXPECT_FALSE(doc::DragLineShown);
   EXPECT_EQ(zoomText(), "x 2.0");
   EXPECT_EQ(lastEnabled("PopUpZout"), 1);
   EXPECT_EQ(lastEnabled("PopupZin"), -1);

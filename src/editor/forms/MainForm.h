@@ -93,7 +93,8 @@ class TMainForm : public QMainWindow,
   void SetPluginVisible(bool visible);
 
   // ---- Zoom, wheel and channel view (MainFormView.cpp) ----
-  // A wheel turn seen by the application's event filter; true when it scrolled the view.
+  // A wheel turn seen by the application's event filter; true when it was over the work
+  // area, which takes it.
   bool WheelHook(QObject* watched, QWheelEvent* event);
   void placeLocatorButtons(const editor::LocatorButtons& place);
   void drawBarStrips();

@@ -15,7 +15,7 @@
 
 namespace {
 
-// The window as the view commands see it.
+// The window as the view commands see it; the window is their transport itself.
 class FormView final : public editor::ViewWindow {
  public:
   explicit FormView(TMainForm& form) : form_(form) {}
