@@ -28,10 +28,12 @@ class QMenu;
 class QSlider;
 class QSpinBox;
 class QToolBar;
+class QWheelEvent;
 class QWidget;
 
 namespace editor {
 struct CommandSpec;
+struct LocatorButtons;
 }
 
 class LaterWindows;
@@ -79,7 +81,14 @@ class TMainForm : public QMainWindow,
   TWaveBox* waveBox() const { return Paintbox1; }
   void BuildPlugInMenu();
   void SetPluginVisible(bool visible);
-  void WheelHook();
+
+  // ---- Zoom, wheel and channel view (MainFormView.cpp) ----
+  // A wheel turn seen by the application's event filter; true when it scrolled the view.
+  bool WheelHook(QObject* watched, QWheelEvent* event);
+  void placeLocatorButtons(const editor::LocatorButtons& place);
+  void drawBarStrips();
+  // Paintbox3 shown this high; 0 hides it.
+  void setTopBarHeight(int height);
 
   // ---- The save hand-shake ----
   // Every path of SaveitemClick ends here once; runs the pending completion, if any.
@@ -309,6 +318,7 @@ class TMainForm : public QMainWindow,
   void addShortcutTwin(QAction* original);
   QActionGroup* buttonGroup(int group);
   void buildPlayControls();
+  void buildChannelButton();  // MainFormView.cpp
 
   // ---- Start-up and shutdown helpers (MainFormLife.cpp) ----
   void setStartValues();

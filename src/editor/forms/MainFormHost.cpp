@@ -173,6 +173,5 @@ void TMainForm::truncateUndoFile() {
 void TMainForm::placeLocatorButtonsAtViewEnds() {}
 void TMainForm::placeLeftLocatorButtonAtViewStart() {}
 void TMainForm::setSelectedSegmentViewVisible(bool) {}
-void TMainForm::LR2ClickFromPlayButton() {}
 void TMainForm::Button21MouseUp() {}
 void TMainForm::Button19MouseUp() {}

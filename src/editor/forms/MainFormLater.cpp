@@ -49,19 +49,6 @@ void TMainForm::breverseClick() {}
 void TMainForm::bcopyClick() {}
 void TMainForm::bssegClick() {}
 
-// ---- Display, zoom and channels ----
-void TMainForm::LeftChannelClick() {}
-void TMainForm::RightChannelClick() {}
-void TMainForm::PopupZinClick() {}
-void TMainForm::PopUpZoutClick() {}
-void TMainForm::PopUp11Click() {}
-void TMainForm::PopUpZtsClick() {}
-void TMainForm::LR1Click() {}
-void TMainForm::LR2Click() {}
-void TMainForm::CButtonClick() {}
-void TMainForm::WheelHook() {}
-
-
 // ---- Processing and plug-ins ----
 void TMainForm::Editexternally1Click() {}
 void TMainForm::StripSilence1Click() {}

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <exception>
 
@@ -42,7 +43,8 @@ class ApplicationHooks final : public QObject {
   explicit ApplicationHooks(TMainForm* form) : QObject(form), form_(form) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Wheel) form_->WheelHook();
+    if (event->type() == QEvent::Wheel)
+      return form_->WheelHook(watched, static_cast<QWheelEvent*>(event));
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
       if (auto* open = qobject_cast<QMenu*>(watched)) return showTopicOf(open->activeAction());
     return false;
