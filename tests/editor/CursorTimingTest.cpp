@@ -33,6 +33,8 @@ TEST(CursorTiming, IntervalIsTheTimeToCrossStepPixels) {
       {88200, 44100, 800, 1, 2},   // 2.5 to even
       {88200, 44100, 800, 3, 8},   // 7.5 to even
       {5292000, 44100, 800, 1, 150},
+      {441000, 44100, 800, 1, 12},  // 12.5 a pixel to even
+      {176400, 44100, 800, 4, 20},  // a second of stereo bytes
       {0, 44100, 800, 8, 0},  // nothing to cross parks the timer
       {88200, 0, 800, 8, 0},
       {88200, 44100, 0, 8, 0},

@@ -78,7 +78,9 @@ TEST_F(ViewTables, PythonAgrees) {
   }
 
   doc::SampleChannels = 1;
-  for (const int64_t length : {7, 1000, 22050, 44100, 88202, 176400, 441000, 5292000}) {
+  // d at each bound of the step table: 0.1, 0.4, 0.8, 1.4 and 2.0 plays a second.
+  for (const int64_t length : {7, 1000, 22050, 44100, 63000, 88202, 110250, 176400, 220500,
+                               441000, 882000, 5292000}) {
     sample(1, length);
     model.ZoomWhole();
     table.add("pace " + std::to_string(length) + " 44100 800 16",

@@ -65,16 +65,20 @@ class ViewWindow : public MainFormFixture {
     return form.findChild<QWidget*>(name);
   }
 
+  // Whether the turn came back accepted.
   static bool turn(QWidget* over, int delta) {
     QWheelEvent wheel(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), QPoint(),
                       QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    return QApplication::sendEvent(over, &wheel);
+    QApplication::sendEvent(over, &wheel);
+    return wheel.isAccepted();
   }
 };
+
 
 TEST_F(ViewWindow, EachBoxScrollsOnceAndTakesTheTurn) {
   const auto form = openWindow();
   form->setTopBarHeight(9);
+  // A turn left unaccepted would go on to the boxes' parents.
   for (const char* name : {"Paintbox1", "PaintBox2", "Paintbox3"}) {
     SCOPED_TRACE(name);
     doc::ViewStart = 22050;

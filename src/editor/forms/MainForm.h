@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,12 @@ class QWidget;
 namespace editor {
 struct CommandSpec;
 struct LocatorButtons;
+}
+namespace exporting {
+struct SaveResult;
+}
+namespace saving {
+struct SaveDialogs;
 }
 
 class LaterWindows;
@@ -93,10 +100,23 @@ class TMainForm : public QMainWindow,
   // ---- The save hand-shake ----
   // Every path of SaveitemClick ends here once; runs the pending completion, if any.
   void SaveEnded(bool saved);
-  // Stands in for the Save command's body until it exists; it must end in SaveEnded.
+  // A test's own Save in place of the real one; it must end in SaveEnded.
   void setSaveCommand(std::function<void(TMainForm&)> command) {
     saveCommand_ = std::move(command);
   }
+
+  // ---- Saving WAV and AIFF files (src/export/forms/SaveCommands.cpp) ----
+  void StartSaveSegment();
+  void StartSaveSelected();
+  void SaveDone(const exporting::SaveResult& result);
+  void SaveAsDone(const exporting::SaveResult& result);
+  void SaveRegionDone(const exporting::SaveResult& result);
+  void SaveSegmentDone(const exporting::SaveResult& result);
+  void SaveSegmentAtDone(const exporting::SaveResult& result);
+  void SaveSegmentsDone(const exporting::SaveResult& result);
+  // The four save dialogs' names and folders, made on first use.
+  saving::SaveDialogs& saveDialogs();
+  int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save
 
   // The toolbars' menu: File and Edit, in place of Qt's list of every toolbar.
   QMenu* createPopupMenu() override;
@@ -404,6 +424,7 @@ class TMainForm : public QMainWindow,
   bool saveBeforeCloseDone_ = false;
   std::function<void(bool)> pendingSave_;
   std::function<void(TMainForm&)> saveCommand_;
+  std::shared_ptr<saving::SaveDialogs> saveDialogs_;
   QStringList commandLine_;
   LaterWindows* laterWindows_ = nullptr;
 };

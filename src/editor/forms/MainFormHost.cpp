@@ -42,15 +42,6 @@ void TMainForm::SaveEnded(bool saved) {
   if (pending) pending(saved);
 }
 
-void TMainForm::SaveitemClick() {
-  // Until the Save command exists, nothing is started.
-  if (!saveCommand_) {
-    SaveEnded(false);
-    return;
-  }
-  saveCommand_(*this);
-}
-
 void TMainForm::setCommandEnabled(const std::string& name, bool enabled) {
   if (QAction* item = action(name)) {
     item->setEnabled(enabled);

@@ -11,15 +11,10 @@ void TMainForm::CloseFile() { analysis::CloseFile(); }
 // ---- Saving and exporting ----
 void TMainForm::OpenPointClick() {}
 void TMainForm::SavePointClick() {}
-void TMainForm::SaveAsitemClick() {}
-void TMainForm::SaveSelectItemClick() {}
-void TMainForm::SaveRegionItemClick() {}
-void TMainForm::SplitMenuItemClick() {}
 void TMainForm::SaveMidMenuItemClick() {}
 void TMainForm::SaveSFItemClick() {}
 void TMainForm::SaveTrackItemClick() {}
 void TMainForm::SaveSFMClick() {}
-void TMainForm::PopUpSaveClick() {}
 
 // ---- Preferences and About ----
 void TMainForm::Options1Click() {}

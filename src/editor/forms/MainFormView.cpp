@@ -16,7 +16,7 @@
 namespace {
 
 // The window as the view commands see it.
-class FormView final : public editor::ViewWindow, public editor::TransportControl {
+class FormView final : public editor::ViewWindow {
  public:
   explicit FormView(TMainForm& form) : form_(form) {}
 
@@ -30,15 +30,7 @@ class FormView final : public editor::ViewWindow, public editor::TransportContro
     form_.action("CButton")->setText(QString::fromStdString(text));
   }
 
-  void Button3Click() override { form_.Button3Click(); }
-  void Button20Click() override { form_.Button20Click(); }
-  void Button4Click() override { form_.Button4Click(); }
-  void PlaySelectedSegment() override {}  // no view command plays a segment
-  void Button24Click() override { form_.Button24Click(); }
-  void setCursorTimerEnabled(bool enabled) override { form_.setCursorTimerEnabled(enabled); }
-  void setCursorTimerInterval(int ms) override { form_.setCursorTimerInterval(ms); }
-
-  editor::ViewModel model() { return editor::ViewModel(form_, *this, *this); }
+  editor::ViewModel model() { return editor::ViewModel(form_, form_, *this); }
 
  private:
   TMainForm& form_;

@@ -3,20 +3,11 @@
 #include <atomic>
 
 #include "editor/Settings.h"
+#include "export/SaveNames.h"
 
 namespace saving {
 
 namespace {
-
-// The extension of a name follows from the last "." of its file-name part.
-std::string withExtension(const std::string& name, const std::string& extension) {
-  if (name.empty()) return name;
-  const size_t slash = name.rfind('/');
-  const size_t partStart = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot < partStart) return name + extension;
-  return name.substr(0, dot) + extension;
-}
 
 std::atomic<SaveDialogService*> installed{nullptr};
 
@@ -104,7 +95,7 @@ std::string nameInStep(const FilterExtensions& extensions, const std::string& ty
   if (filterIndex < 1 || filterIndex > int(extensions.size())) return typed;
   const std::string& extension = extensions[size_t(filterIndex - 1)];
   if (extension.empty()) return typed;
-  return withExtension(typed, extension);
+  return exporting::withFilterExtension(typed, extension);
 }
 
 void installSaveDialogService(SaveDialogService* service) { installed = service; }
