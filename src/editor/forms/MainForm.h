@@ -15,7 +15,9 @@
 
 #include "analysis/DocumentHost.h"
 #include "analysis/LoadDialog.h"
+#include "editor/Locators.h"
 #include "editor/Player.h"
+#include "editor/TransportControl.h"
 #include "editor/WaveDisplay.h"
 #include "platform/TempFiles.h"
 
@@ -33,7 +35,8 @@ struct CommandSpec;
 }
 
 class LaterWindows;
-class QPushButton;
+class LocatorButton;
+class QMouseEvent;
 class TWaveBox;
 
 class TMainForm : public QMainWindow, public analysis::DocumentHost {
@@ -271,6 +274,23 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void AppDeActivate();
   void SpeedButton1MouseMove();
 
+ public:
+  // ---- Locators, bar strip and keys (MainFormLocators.cpp, MainFormKeys.cpp) ----
+  void Button19MouseDown(QMouseEvent& event);
+  void Button19MouseMove(QMouseEvent& event);
+  void Button21MouseDown(QMouseEvent& event);
+  void Button21MouseMove(QMouseEvent& event);
+  void epImagePanel1MouseUp(QMouseEvent& event);
+  void PaintBox2MouseDown(QMouseEvent& event);
+  void PaintBox2MouseMove(QMouseEvent& event);
+  void PaintBox2MouseUp(QMouseEvent& event);
+  void PaintBox3MouseUp(QMouseEvent& event);
+  void PaintBox2DblClick();
+  void FormKeyPress(char Key);
+  void FormKeyDown(Qt::KeyboardModifiers Shift);
+  void FormKeyUp(Qt::KeyboardModifiers Shift);
+  void DrawBars();
+
  protected:
   bool event(QEvent* event) override;
   // Double clicks on the sensitivity, bars, beats and tempo labels.
@@ -323,6 +343,22 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void postOverflowWarning();
   void updateWaveBoxes();
 
+  // ---- Locators, bar strip and keys ----
+  class TransportWindow;
+  class KeyWindow;
+  void buildLocatorControls();
+  void buildKeyPreview();
+  editor::TransportControl& transport();
+  editor::BarStrip barStrip() const;
+  void dropLeftLocatorButton();
+  void dropRightLocatorButton();
+  void finishLocatorButtonDrop();
+  void showLocatorButtonsInView();
+  void afterRegionBarMove();
+  void runBarCommand(editor::BarCommand command);
+  std::shared_ptr<TransportWindow> transport_;
+  std::shared_ptr<KeyWindow> keyWindow_;
+
   std::map<std::string, QAction*, std::less<>> actions_;
   std::map<std::string, QMenu*, std::less<>> menus_;
   std::map<std::string, QToolBar*, std::less<>> toolbars_;
@@ -333,8 +369,8 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   TWaveBox* Paintbox1 = nullptr;
   TWaveBox* PaintBox2 = nullptr;
   TWaveBox* Paintbox3 = nullptr;
-  QPushButton* Button19 = nullptr;
-  QPushButton* Button21 = nullptr;
+  LocatorButton* Button19 = nullptr;
+  LocatorButton* Button21 = nullptr;
   editor::WaveDisplay display_;
   int barStripHeight_ = 17;  // PaintBox2's height from the two View ticks
   bool overflowBoxOpen_ = false;

@@ -176,5 +176,3 @@ void TMainForm::placeLocatorButtonsAtViewEnds() {}
 void TMainForm::placeLeftLocatorButtonAtViewStart() {}
 void TMainForm::setSelectedSegmentViewVisible(bool) {}
 void TMainForm::LR2ClickFromPlayButton() {}
-void TMainForm::Button21MouseUp() {}
-void TMainForm::Button19MouseUp() {}
