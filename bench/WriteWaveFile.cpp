@@ -12,22 +12,13 @@
 
 #include "analysis/Document.h"
 #include "analysis/WaveWriter.h"
+#include "RandomSample.h"
 
 namespace {
 
 constexpr int64_t kRangeBytes = int64_t(10) * 60 * 44100 * 4;
 
-void fillSampleStream() {
-  if (doc::SampleStream.size() == kRangeBytes) return;
-  std::vector<uint8_t> bytes(static_cast<size_t>(kRangeBytes));
-  uint32_t x = 12345;
-  for (uint8_t& b : bytes) {
-    x = x * 1103515245u + 12345u;
-    b = uint8_t(x >> 24);
-  }
-  doc::SampleStream.assign(std::move(bytes));
-  doc::SampleSize = kRangeBytes;
-}
+void fillSampleStream() { bench_support::fillRandomSample(kRangeBytes); }
 
 std::string targetName(bool aiff) {
   const char* dir = std::getenv("TMPDIR");

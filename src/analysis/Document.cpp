@@ -113,6 +113,8 @@ bool UndoStereoLinked = false;
 uint8_t UndoState = 0;
 bool UndoTitleClean = false;
 TPointRecord UndoRemovedPoint{};
+uint8_t UndoPointEnabled = 0;
+uint8_t UndoPointLocked = 0;
 
 bool LoopPlaying = false;
 bool PointsReplaced = false;

@@ -153,6 +153,9 @@ extern bool UndoStereoLinked;
 extern uint8_t UndoState;
 extern bool UndoTitleClean;
 extern TPointRecord UndoRemovedPoint;
+// A point edit's record as it was: its Enabled and Locked bytes before the edit.
+extern uint8_t UndoPointEnabled;
+extern uint8_t UndoPointLocked;
 
 // ---- Main-window state that the resets touch -----------------------------------------
 

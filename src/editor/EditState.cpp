@@ -13,6 +13,10 @@ bool Hovering = false;
 bool Dragging = false;
 bool MouseMoved = false;
 bool ShiftZoomed = false;
+int16_t ShownCursor = kArrowCursor;
+PaintLine MovingLine{};
+bool PenCutLine = false;
+int32_t DraggedLineX = 0;
 
 bool LocatorDragging = false;
 bool CtrlDown = false;
@@ -33,6 +37,10 @@ void resetEditState() {
   CurrentTool = -2;
   DragIndex = 0;
   Hovering = Dragging = MouseMoved = ShiftZoomed = false;
+  ShownCursor = kArrowCursor;
+  MovingLine = PaintLine{};
+  PenCutLine = false;
+  DraggedLineX = 0;
   LocatorDragging = CtrlDown = RegionBarPressed = ViewPaged = RegionDragged = false;
   GrabOffset = 0;
   RegionZoomDrag = false;

@@ -20,6 +20,26 @@ extern bool Hovering;
 extern bool Dragging;
 extern bool MouseMoved;
 extern bool ShiftZoomed;
+// The cursor Paintbox1 shows, kept here and set on the widget, never read back from it:
+// a tool's (kArrowCursor, 1 .. 9), the move cursor over an icon, or the precision cursor.
+inline constexpr int16_t kArrowCursor = -2;
+inline constexpr int16_t kPrecisionCursor = -3;
+inline constexpr int16_t kMoveCursor = -14;
+extern int16_t ShownCursor;
+// The guide line of the add tool or the moving line of a drag, rows first .. last, drawn
+// over the picture until the next redraw; in the "Cut Line" colour or in red.
+struct PaintLine {
+  bool Shown = false;
+  int32_t X = 0;
+  int32_t FirstRow = 0;
+  int32_t LastRow = 0;
+  bool CutLineColour = false;
+};
+extern PaintLine MovingLine;
+// The pen is red after a load and after an add, "Cut Line" once a guide line was drawn.
+extern bool PenCutLine;
+// The x of the dragged point whose own cut line is hidden while DragLineShown is set.
+extern int32_t DraggedLineX;
 
 // ---- Locators and bars ----
 extern bool LocatorDragging;

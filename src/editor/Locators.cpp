@@ -1,7 +1,6 @@
 #include "editor/Locators.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "analysis/Document.h"
 #include "analysis/Tempo.h"
@@ -164,14 +163,6 @@ int dragLeftLocatorButton(int left, int mouseX, int waveformLeft) {
 
 int dragRightLocatorButton(int left, int mouseX) { return left + mouseX; }
 
-bool leftLocatorInView() {
-  return doc::ViewStart <= doc::LeftLocator && doc::LeftLocator < doc::ViewEnd;
-}
-
-bool rightLocatorInView() {
-  return doc::ViewStart < doc::RightLocator && doc::RightLocator <= doc::ViewEnd;
-}
-
 std::optional<LocatorPlacement> ctrlClickPlacement(bool ctrlHeld, bool leftButton, int offset,
                                                    int y, int barStripBottom) {
   if (!doc::FileLoaded || !ctrlHeld || y <= barStripBottom) return std::nullopt;
@@ -229,12 +220,6 @@ BarCommand topBarUp(bool leftButton, int X, int W) {
   }
   RegionDragged = false;
   return command;
-}
-
-std::string zoomInCaption(double factor) {
-  char text[24];
-  std::snprintf(text, sizeof text, "x%2lld.0", static_cast<long long>(platform::RoundHalfEven(factor)));
-  return text;
 }
 
 }  // namespace editor

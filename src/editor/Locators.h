@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace editor {
 
@@ -33,10 +32,6 @@ void finishLocatorDrop(Player& player, TransportControl& transport);
 // stops at the waveform's left edge while the mouse is left of it.
 int dragLeftLocatorButton(int left, int mouseX, int waveformLeft);
 int dragRightLocatorButton(int left, int mouseX);
-
-// Whether each button shows in the current view.
-bool leftLocatorInView();
-bool rightLocatorInView();
 
 // A Ctrl+click on the work area below the bar strip: which locator, and the offset to
 // drop its button at. Ctrl comes from the click's own modifiers.
@@ -74,8 +69,5 @@ struct BarRelease {
 BarRelease regionBarUp(bool leftButton, int X, const BarStrip& strip);
 // The strip above the waveform: the top lane's segment-bar click.
 BarCommand topBarUp(bool leftButton, int X, int W);
-
-// "x 2.0": the zoom factor rounded to a whole number in two places.
-std::string zoomInCaption(double factor);
 
 }  // namespace editor

@@ -1,10 +1,11 @@
 #pragma once
-// What the main window needs of the loop player and of the play-cursor timer. The
+// What the main window needs of the loop player. The
 // player's work library is higher than the editor's, so the editor owns this interface
 // and the program installs the player (playback::LoopPlayer); tests may use a stand-in
 // that records the calls.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/MemoryStream.h"
 
@@ -34,12 +35,13 @@ class Player {
   // 3: both channels get the player's volume; 4: the device gets back the volume it had
   // when the player opened it. Nothing while the device is closed.
   virtual void SetChannelVolume(int mode) = 0;
-};
 
-// The play-cursor timer SuperTimer1.
-struct CursorTimer {
-  bool Enabled = false;
-  int Interval = 5;  // ms
+  // Stop leaves the device unreset (a segment play lets its sound end by itself).
+  virtual void setNoResetOnStop(bool on) = 0;
+  // Bytes played since the current play began; it keeps growing through loops.
+  virtual uint64_t GetPosition() = 0;
+  // Called on the main thread when a play without loop has played out.
+  virtual void setOnWaveoutput(std::function<void()> handler) = 0;
 };
 
 }  // namespace editor

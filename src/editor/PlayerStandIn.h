@@ -3,8 +3,10 @@
 // records every call, in order, as "name(args)". Its device count follows
 // BRACKENLOOP_AUDIO: one device when it is "virtual", none otherwise.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/Player.h"
@@ -29,6 +31,16 @@ class PlayerStandIn final : public Player {
   void Stop() override;
   void Close() override;
   void SetChannelVolume(int mode) override;
+  void setNoResetOnStop(bool on) override { NoResetOnStop = on; }
+  uint64_t GetPosition() override { return Position; }
+  void setOnWaveoutput(std::function<void()> handler) override {
+    OnWaveoutput = std::move(handler);
+  }
+
+  // What the stand-in reports as played, and what it was told.
+  uint64_t Position = 0;
+  bool NoResetOnStop = false;
+  std::function<void()> OnWaveoutput;
 
   const Log& calls() const { return *log_; }
   std::shared_ptr<Log> log() const { return log_; }

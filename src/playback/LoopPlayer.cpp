@@ -39,4 +39,12 @@ void LoopPlayer::SetChannelVolume(int mode) {
   waveAudio1.SetChannelVolume(uint8_t(mode));
 }
 
+void LoopPlayer::setOnWaveoutput(std::function<void()> handler) {
+  if (!handler) {
+    waveAudio1.OnWaveoutput = nullptr;
+    return;
+  }
+  waveAudio1.OnWaveoutput = [handler = std::move(handler)](twabeAudio*) { handler(); };
+}
+
 }  // namespace playback

@@ -25,6 +25,9 @@ class LoopPlayer final : public editor::Player {
   void Stop() override;
   void Close() override;
   void SetChannelVolume(int mode) override;
+  void setNoResetOnStop(bool on) override { waveAudio1.NoResetOnStop = on ? 1 : 0; }
+  uint64_t GetPosition() override { return waveAudio1.GetPosition(); }
+  void setOnWaveoutput(std::function<void()> handler) override;
 
   twabeAudio waveAudio1;
 };

@@ -7,6 +7,7 @@
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/Locators.h"
+#include "editor/ViewModel.h"
 
 namespace editor_testing {
 namespace {
@@ -175,8 +176,8 @@ TEST_F(LocatorsTest, RegionBarZoomDragMovesTheStartAndKeepsTheEnd) {
   EXPECT_EQ(doc::ViewStart, 11024);
   EXPECT_EQ(doc::ViewEnd, 66150);
   EXPECT_EQ(editor::zoomInCaption(doc::ZoomFactor), "x 2.0");
-  EXPECT_FALSE(editor::leftLocatorInView());
-  EXPECT_FALSE(editor::rightLocatorInView());
+  EXPECT_FALSE(editor::locatorButtons(W).leftVisible);
+  EXPECT_FALSE(editor::locatorButtons(W).rightVisible);
   editor::regionBarUp(false, 100, kStrip);
   EXPECT_EQ(editor::RegionBarCursor, 0);
   EXPECT_FALSE(editor::RegionZoomDrag);
@@ -238,12 +239,6 @@ TEST_F(LocatorsTest, TopBarClickZoomsTheTopLaneUnlessDragged) {
   EXPECT_FALSE(editor::RegionDragged);
   EXPECT_EQ(editor::topBarUp(false, 100, W), editor::BarCommand::ZoomWhole);
   EXPECT_EQ(doc::SelectedChannel, 2);
-}
-
-TEST(ZoomCaption, RoundsToAWholeFactorInTwoPlaces) {
-  EXPECT_EQ(editor::zoomInCaption(1.6), "x 2.0");
-  EXPECT_EQ(editor::zoomInCaption(2.5), "x 2.0");
-  EXPECT_EQ(editor::zoomInCaption(12.4), "x12.0");
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ TEST_F(MainFormCommands, ToolsKeepOneButtonDownAndTransportAtMostOne) {
   EXPECT_TRUE(add->isChecked());
 
   for (const char* name : {"Button3", "Button20", "button4"}) window->action(name)->setEnabled(true);
+  window->player().Open();  // a closed device raises the button again
   QAction* play = window->action("Button3");
   QAction* loop = window->action("Button20");
   play->trigger();

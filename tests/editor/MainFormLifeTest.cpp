@@ -222,29 +222,35 @@ TEST_F(MainFormLife, ASaveThatEndsAtOnceStillClosesTheWindow) {
   EXPECT_EQ(count(*log, "Close"), 1);
 }
 
-TEST_F(MainFormLife, ASaveThatFailsOrStartsNothingKeepsTheWindowAndTheEdit) {
+TEST_F(MainFormLife, ASaveThatFailsKeepsTheWindowAndTheEdit) {
   for (const bool scripted : {true, false}) {
-    SCOPED_TRACE(scripted ? "the save fails" : "no save started");
+    SCOPED_TRACE(scripted ? "a scripted save fails" : "the real save fails, No to another name");
     dialogs().reset();
     log->clear();
     auto window = startEdited();
-    if (scripted) scriptSave(*window, false);
+    if (scripted)
+      scriptSave(*window, false);
+    else
+      doc::CurrentFile = tempFolder.string();  // a folder: the write cannot replace it
+    const std::string file = doc::CurrentFile;
     const std::string before = storeBytes();
     dialogs().answer(BoxButton::Yes);
+    if (!scripted) dialogs().answer(BoxButton::No);
     EXPECT_FALSE(window->close());
     QTest::qWait(0);
     EXPECT_TRUE(QTest::qWaitFor([] { return !doc::Busy; }, 10000));
     QTest::qWait(0);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(dialogs().boxes().size(), 1u);
+    const size_t asked = scripted ? 1u : 2u;
+    EXPECT_EQ(dialogs().boxes().size(), asked);
     EXPECT_EQ(storeBytes(), before);
     EXPECT_EQ(undoFiles().size(), 1u);
-    EXPECT_EQ(doc::CurrentFile, "/tmp/loop.wav");
+    EXPECT_EQ(doc::CurrentFile, file);
 
     // Asked again next time.
     dialogs().answer(BoxButton::Cancel);
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(dialogs().boxes().size(), 2u);
+    EXPECT_EQ(dialogs().boxes().size(), asked + 1);
     doc::FileLoaded = false;
   }
 }

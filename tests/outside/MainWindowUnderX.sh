@@ -3,13 +3,14 @@
 # runs, closes on Alt+F4 and leaves its settings where outside tools can read them.
 #   MainWindowUnderX.sh PROGRAM
 set -euo pipefail
+. "$(dirname "$0")/XSession.sh"
 
 if [ "${1:-}" = --inside ]; then
   # On the server: start, wait for the window, check the undo file, close.
   program=$2
   timeout 50 "$program" &
   pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brackenloop$' | head -n 1)
+  window=$(wait_for_window Brackenloop)
   undo=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
   if [ "$undo" -ne 1 ]; then
     echo "while running: $undo undo files, expected 1" >&2
@@ -18,25 +19,14 @@ if [ "${1:-}" = --inside ]; then
   fi
   mode=$(stat -c %a "$(find "$TMPDIR" -maxdepth 1 -name 'BLT*')")
   [ "$mode" = 600 ] || { echo "undo file mode $mode, expected 600" >&2; kill "$pid"; exit 1; }
-  # No window manager: the key reaches the program's own Alt+F4 shortcut.
-  timeout 10 xdotool windowfocus --sync "$window" key alt+F4
+  close_window "$window"
   wait "$pid"
   exit $?
 fi
 
 program=$1
-for tool in xvfb-run xdotool python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config" "$work/tmp"
-export BRACKENLOOP_CONFIG_DIR="$work/config" TMPDIR="$work/tmp" BRACKENLOOP_AUDIO=virtual
-export QT_QPA_PLATFORM=xcb
+require_tools xvfb-run xdotool python3
+private_session
 
 timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$program"
 

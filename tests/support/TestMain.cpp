@@ -1,7 +1,7 @@
 // The main of every test program: Qt on the offscreen platform, settings and temporary
-// files in a fresh folder removed at exit, and the scripted dialog responder installed
-// with nothing queued, so an unexpected box fails instead of waiting offscreen; wave-out
-// goes to the virtual device on its manual clock.
+// files in a fresh folder removed at exit, and the scripted message-box and save-dialog
+// responders installed with nothing queued, so an unexpected box or dialog fails instead
+// of waiting offscreen; wave-out goes to the virtual device on its manual clock.
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,23 @@
 #include "platform/Thread.h"
 #include "platform/WaveOutVirtual.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedSaveDialogs.h"
 
 namespace {
 
 class ResetDialogsBetweenTests : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     testing_support::dialogs().reset();
+    testing_support::saveDialogs().reset();
     // Every test plays on the virtual device, on a clock it moves itself.
     platform::waveout::VirtualAudio::manual().clear();
   }
   void OnTestEnd(const testing::TestInfo& info) override {
     if (testing_support::dialogs().pendingAnswers() != 0)
       std::fprintf(stderr, "%s.%s left message box answers unused\n", info.test_suite_name(),
+                   info.name());
+    if (testing_support::saveDialogs().pendingAnswers() != 0)
+      std::fprintf(stderr, "%s.%s left save dialog answers unused\n", info.test_suite_name(),
                    info.name());
   }
 };
@@ -58,11 +63,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::installQtMainLoop();
     platform::installDialogService(&testing_support::dialogs());
+    saving::installSaveDialogService(&testing_support::saveDialogs());
     testing::UnitTest::GetInstance()->listeners().Append(new ResetDialogsBetweenTests);
 
     result = RUN_ALL_TESTS();
     platform::Thread::shutdownAll();
     platform::installDialogService(nullptr);
+    saving::installSaveDialogService(nullptr);
   }
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "export/forms/savedform.h"
+
 // A window with nothing in it yet; modal when shown by its command.
 class PlaceholderDialog : public QDialog {
  public:
@@ -35,10 +37,6 @@ class TOdForm final : public PlaceholderDialog {
 class TForm6 final : public PlaceholderDialog {
  public:
   TForm6() : PlaceholderDialog("Form6") {}
-};
-class TSaveForm final : public PlaceholderDialog {
- public:
-  TSaveForm() : PlaceholderDialog("SaveForm") {}
 };
 class Tpreform final : public PlaceholderDialog {
  public:

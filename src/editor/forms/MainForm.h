@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "editor/TransportControl.h"
 #include "editor/WaveDisplay.h"
 #include "platform/TempFiles.h"
+#include "playback/ThdTimer.h"
 
 class QAction;
 class QActionGroup;
@@ -28,10 +30,18 @@ class QMenu;
 class QSlider;
 class QSpinBox;
 class QToolBar;
+class QWheelEvent;
 class QWidget;
 
 namespace editor {
 struct CommandSpec;
+struct LocatorButtons;
+}
+namespace exporting {
+struct SaveResult;
+}
+namespace saving {
+struct SaveDialogs;
 }
 
 class LaterWindows;
@@ -39,11 +49,16 @@ class LocatorButton;
 class QMouseEvent;
 class TWaveBox;
 
-class TMainForm : public QMainWindow, public analysis::DocumentHost {
+class TMainForm : public QMainWindow,
+                  public analysis::DocumentHost,
+                  public editor::TransportControl {
   Q_OBJECT
  public:
-  // Runs FormCreate. Without a player the stand-in is used.
-  explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr);
+  // Runs FormCreate. Without a player the stand-in is used. Tests build the cursor timer
+  // without its thread and call its ticks by hand.
+  explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr,
+                     playback::TThreadedTimer::ThreadMode cursorTimerMode =
+                         playback::TThreadedTimer::ThreadMode::OwnThread);
   // Runs FormDestroy.
   ~TMainForm() override;
 
@@ -75,15 +90,35 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   TWaveBox* waveBox() const { return Paintbox1; }
   void BuildPlugInMenu();
   void SetPluginVisible(bool visible);
-  void WheelHook();
+
+  // ---- Zoom, wheel and channel view (MainFormView.cpp) ----
+  // A wheel turn seen by the application's event filter; true when it scrolled the view.
+  bool WheelHook(QObject* watched, QWheelEvent* event);
+  void placeLocatorButtons(const editor::LocatorButtons& place);
+  void drawBarStrips();
+  // Paintbox3 shown this high; 0 hides it.
+  void setTopBarHeight(int height);
 
   // ---- The save hand-shake ----
   // Every path of SaveitemClick ends here once; runs the pending completion, if any.
   void SaveEnded(bool saved);
-  // Stands in for the Save command's body until it exists; it must end in SaveEnded.
+  // A test's own Save in place of the real one; it must end in SaveEnded.
   void setSaveCommand(std::function<void(TMainForm&)> command) {
     saveCommand_ = std::move(command);
   }
+
+  // ---- Saving WAV and AIFF files (src/export/forms/SaveCommands.cpp) ----
+  void StartSaveSegment();
+  void StartSaveSelected();
+  void SaveDone(const exporting::SaveResult& result);
+  void SaveAsDone(const exporting::SaveResult& result);
+  void SaveRegionDone(const exporting::SaveResult& result);
+  void SaveSegmentDone(const exporting::SaveResult& result);
+  void SaveSegmentAtDone(const exporting::SaveResult& result);
+  void SaveSegmentsDone(const exporting::SaveResult& result);
+  // The four save dialogs' names and folders, made on first use.
+  saving::SaveDialogs& saveDialogs();
+  int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save
 
   // The toolbars' menu: File and Edit, in place of Qt's list of every toolbar.
   QMenu* createPopupMenu() override;
@@ -93,7 +128,7 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   QMenu* menu(const std::string& name) const;
   QToolBar* toolbar(const std::string& name) const;
   editor::Player& player() { return *player_; }
-  editor::CursorTimer& cursorTimer() { return SuperTimer1; }
+  playback::TThreadedTimer& cursorTimer() { return *SuperTimer1; }
   // The command line FormShow looks at (the application's arguments by default).
   void setCommandLine(QStringList arguments) { commandLine_ = std::move(arguments); }
   void setLaterWindows(LaterWindows* windows) { laterWindows_ = windows; }
@@ -158,6 +193,15 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void selectSelectTool() override;
   void blankWaveImage() override;
   void restoreCursorColumn() override;
+
+  // ---- Transport and play cursor (MainFormTransport.cpp) ----
+  void PlaySelectedSegment() override;
+  void SuperTimer1Timer();
+  void waveAudio1Waveoutput();
+  void setCursorTimerEnabled(bool enabled) override;
+  // The cursor line is showing, at x.
+  bool playCursorShown() const;
+  int playCursorShownAt() const;
 
  public slots:
   // ---- File ----
@@ -257,10 +301,10 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void breverseClick();
   void bcopyClick();
   void bssegClick();
-  void Button3Click();
-  void Button20Click();
-  void Button4Click();
-  void Button24Click();
+  void Button3Click() override;
+  void Button20Click() override;
+  void Button4Click() override;
+  void Button24Click() override;
   // ---- Sensitivity and tempo controls ----
   void TrackBar1Change();
   void UpDown1Click();
@@ -289,7 +333,6 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void FormKeyPress(char Key);
   void FormKeyDown(Qt::KeyboardModifiers Shift);
   void FormKeyUp(Qt::KeyboardModifiers Shift);
-  void DrawBars();
 
  protected:
   bool event(QEvent* event) override;
@@ -313,6 +356,7 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void addShortcutTwin(QAction* original);
   QActionGroup* buttonGroup(int group);
   void buildPlayControls();
+  void buildChannelButton();  // MainFormView.cpp
 
   // ---- Start-up and shutdown helpers (MainFormLife.cpp) ----
   void setStartValues();
@@ -343,12 +387,15 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void postOverflowWarning();
   void updateWaveBoxes();
 
+  // ---- Transport (MainFormTransport.cpp) ----
+  struct TransportParts;
+  void buildTransport(playback::TThreadedTimer::ThreadMode cursorTimerMode);
+  void erasePlayCursor();
+
   // ---- Locators, bar strip and keys ----
-  class TransportWindow;
   class KeyWindow;
   void buildLocatorControls();
   void buildKeyPreview();
-  editor::TransportControl& transport();
   editor::BarStrip barStrip() const;
   void dropLeftLocatorButton();
   void dropRightLocatorButton();
@@ -356,7 +403,6 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   void showLocatorButtonsInView();
   void afterRegionBarMove();
   void runBarCommand(editor::BarCommand command);
-  std::shared_ptr<TransportWindow> transport_;
   std::shared_ptr<KeyWindow> keyWindow_;
 
   std::map<std::string, QAction*, std::less<>> actions_;
@@ -386,7 +432,9 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   QObject* wheelFilter_ = nullptr;
 
   std::unique_ptr<editor::Player> player_;
-  editor::CursorTimer SuperTimer1;
+  std::unique_ptr<playback::TThreadedTimer> SuperTimer1;
+  // The transport and what it drives; built after the work area and the timer.
+  std::shared_ptr<TransportParts> transport_;
   std::optional<platform::TempFile> UndoStream;
   std::string TempDir;
   std::string TempFileName;
@@ -407,6 +455,7 @@ class TMainForm : public QMainWindow, public analysis::DocumentHost {
   bool saveBeforeCloseDone_ = false;
   std::function<void(bool)> pendingSave_;
   std::function<void(TMainForm&)> saveCommand_;
+  std::shared_ptr<saving::SaveDialogs> saveDialogs_;
   QStringList commandLine_;
   LaterWindows* laterWindows_ = nullptr;
 };

@@ -63,6 +63,7 @@ void TMainForm::buildWindow() {
   buildToolbars();
   for (const editor::CommandSpec& command : editor::mainFormCommands()) buildCommand(command);
   buildPlayControls();
+  buildChannelButton();
   buildWorkArea();
   buildStatusBar();
   buildHelpKey();

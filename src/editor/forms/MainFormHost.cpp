@@ -42,15 +42,6 @@ void TMainForm::SaveEnded(bool saved) {
   if (pending) pending(saved);
 }
 
-void TMainForm::SaveitemClick() {
-  // Until the Save command exists, nothing is started.
-  if (!saveCommand_) {
-    SaveEnded(false);
-    return;
-  }
-  saveCommand_(*this);
-}
-
 void TMainForm::setCommandEnabled(const std::string& name, bool enabled) {
   if (QAction* item = action(name)) {
     item->setEnabled(enabled);
@@ -161,9 +152,7 @@ void TMainForm::setPlayerFormat(unsigned rate, unsigned channels) {
 
 void TMainForm::openPlayer() { player_->Open(); }
 
-void TMainForm::stopCursorTimer() { SuperTimer1.Enabled = false; }
-
-void TMainForm::setCursorTimerInterval(int ms) { SuperTimer1.Interval = ms; }
+void TMainForm::stopCursorTimer() { setCursorTimerEnabled(false); }
 
 void TMainForm::truncateUndoFile() {
   if (!UndoStream) return;
@@ -175,4 +164,3 @@ void TMainForm::truncateUndoFile() {
 void TMainForm::placeLocatorButtonsAtViewEnds() {}
 void TMainForm::placeLeftLocatorButtonAtViewStart() {}
 void TMainForm::setSelectedSegmentViewVisible(bool) {}
-void TMainForm::LR2ClickFromPlayButton() {}

@@ -35,14 +35,14 @@ class TMainForm::KeyWindow final : public editor::KeyHost {
   // The guide line is an overlay of the paint at AddLineX.
   void drawAddGuideLine() override { form_.Paintbox1->update(); }
   void processPendingMessages() override { QCoreApplication::processEvents(); }
-  void erasePlayCursor() override { form_.restoreCursorColumn(); }
-  void DrawBars() override { form_.DrawBars(); }
+  void erasePlayCursor() override { form_.erasePlayCursor(); }
+  void DrawBars() override { form_.drawBarStrips(); }
   void resetTransport() override {
     for (const char* name : {"Button3", "button4", "Button20"}) form_.setCommandEnabled(name, true);
     form_.releasePlayButtons();
     doc::LoopPlaying = false;
     doc::CursorRunning = false;
-    form_.SuperTimer1.Interval = 5;
+    form_.setCursorTimerInterval(5);
   }
 
  private:
@@ -100,7 +100,7 @@ void TMainForm::buildKeyPreview() {
 }
 
 void TMainForm::FormKeyPress(char Key) {
-  editor::FormKeyPress(Key, {*keyWindow_, transport(), *player_, Paintbox1->width(),
+  editor::FormKeyPress(Key, {*keyWindow_, *this, *player_, Paintbox1->width(),
                              Paintbox1->height()});
 }
 

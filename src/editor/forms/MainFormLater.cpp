@@ -11,15 +11,10 @@ void TMainForm::CloseFile() { analysis::CloseFile(); }
 // ---- Saving and exporting ----
 void TMainForm::OpenPointClick() {}
 void TMainForm::SavePointClick() {}
-void TMainForm::SaveAsitemClick() {}
-void TMainForm::SaveSelectItemClick() {}
-void TMainForm::SaveRegionItemClick() {}
-void TMainForm::SplitMenuItemClick() {}
 void TMainForm::SaveMidMenuItemClick() {}
 void TMainForm::SaveSFItemClick() {}
 void TMainForm::SaveTrackItemClick() {}
 void TMainForm::SaveSFMClick() {}
-void TMainForm::PopUpSaveClick() {}
 
 // ---- Preferences and About ----
 void TMainForm::Options1Click() {}
@@ -49,19 +44,6 @@ void TMainForm::breverseClick() {}
 void TMainForm::bcopyClick() {}
 void TMainForm::bssegClick() {}
 
-// ---- Display, zoom and channels ----
-void TMainForm::LeftChannelClick() {}
-void TMainForm::RightChannelClick() {}
-void TMainForm::PopupZinClick() {}
-void TMainForm::PopUpZoutClick() {}
-void TMainForm::PopUp11Click() {}
-void TMainForm::PopUpZtsClick() {}
-void TMainForm::LR1Click() {}
-void TMainForm::LR2Click() {}
-void TMainForm::CButtonClick() {}
-void TMainForm::WheelHook() {}
-
-
 // ---- Processing and plug-ins ----
 void TMainForm::Editexternally1Click() {}
 void TMainForm::StripSilence1Click() {}
@@ -75,9 +57,3 @@ void TMainForm::Randomise1Click() {}
 void TMainForm::Smooth1Click() {}
 void TMainForm::BuildPlugInMenu() {}
 
-// ---- Playback ----
-void TMainForm::PopUpPlayClick() {}
-void TMainForm::Button3Click() {}
-void TMainForm::Button20Click() {}
-void TMainForm::Button4Click() {}
-void TMainForm::Button24Click() {}

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <exception>
 
@@ -42,7 +43,8 @@ class ApplicationHooks final : public QObject {
   explicit ApplicationHooks(TMainForm* form) : QObject(form), form_(form) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Wheel) form_->WheelHook();
+    if (event->type() == QEvent::Wheel)
+      return form_->WheelHook(watched, static_cast<QWheelEvent*>(event));
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
       if (auto* open = qobject_cast<QMenu*>(watched)) return showTopicOf(open->activeAction());
     return false;
@@ -74,10 +76,12 @@ std::optional<platform::RegistryKey> layoutKey(bool create) {
 
 }  // namespace
 
-TMainForm::TMainForm(std::unique_ptr<editor::Player> player)
+TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
+                     playback::TThreadedTimer::ThreadMode cursorTimerMode)
     : player_(player ? std::move(player) : std::make_unique<editor::PlayerStandIn>()),
       commandLine_(QCoreApplication::arguments()) {
   buildWindow();
+  buildTransport(cursorTimerMode);
   analysis::installDocumentHost(this);
   FormCreate();
 }
@@ -304,7 +308,7 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
 
 void TMainForm::FormClose() {
   Closing = true;
-  SuperTimer1.Enabled = false;
+  SuperTimer1->SetEnabled(false);
   doc::CursorRunning = false;
   player_->Stop();
   player_->Close();
@@ -320,6 +324,10 @@ void TMainForm::FormClose() {
 
 void TMainForm::FormDestroy() {
   if (wheelFilter_) qApp->removeEventFilter(wheelFilter_);
+  // No tick runs once the player is gone.
+  SuperTimer1->SetEnabled(false);
+  SuperTimer1->SetOnTimer(nullptr);
+  if (player_) player_->setOnWaveoutput(nullptr);
   // The player lets go of the stream before it is emptied.
   player_.reset();
   doc::SampleStream.clear();

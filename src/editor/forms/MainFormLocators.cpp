@@ -6,29 +6,12 @@
 #include <QMouseEvent>
 
 #include "analysis/Document.h"
-#include "editor/DrawBars.h"
 #include "editor/EditState.h"
 #include "editor/Locators.h"
+#include "editor/ViewModel.h"
 #include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
-
-// The play commands as the work code calls them: the window's own handlers.
-class TMainForm::TransportWindow final : public editor::TransportControl {
- public:
-  explicit TransportWindow(TMainForm& form) : form_(form) {}
-  void Button3Click() override { form_.Button3Click(); }
-  void Button20Click() override { form_.Button20Click(); }
-  void Button4Click() override { form_.Button4Click(); }
-  // The window has no play-selected command of its own until the transport lands.
-  void PlaySelectedSegment() override {}
-  void Button24Click() override { form_.Button24Click(); }
-  void setCursorTimerEnabled(bool enabled) override { form_.SuperTimer1.Enabled = enabled; }
-  void setCursorTimerInterval(int ms) override { form_.SuperTimer1.Interval = ms; }
-
- private:
-  TMainForm& form_;
-};
 
 namespace {
 
@@ -54,7 +37,6 @@ class WorkAreaClicks final : public QObject {
 }  // namespace
 
 void TMainForm::buildLocatorControls() {
-  transport_ = std::make_shared<TransportWindow>(*this);
   Button19->OnMouseDown = [this](QMouseEvent& event) { Button19MouseDown(event); };
   Button19->OnMouseMove = [this](QMouseEvent& event) { Button19MouseMove(event); };
   Button19->OnMouseUp = [this](QMouseEvent&) { Button19MouseUp(); };
@@ -70,8 +52,6 @@ void TMainForm::buildLocatorControls() {
   epImagePanel1->installEventFilter(new WorkAreaClicks(*this, epImagePanel1));
   buildKeyPreview();
 }
-
-editor::TransportControl& TMainForm::transport() { return *transport_; }
 
 // ---- The locator buttons ----
 
@@ -107,7 +87,7 @@ void TMainForm::Button21MouseUp() {
 }
 
 void TMainForm::finishLocatorButtonDrop() {
-  editor::finishLocatorDrop(*player_, transport());
+  editor::finishLocatorDrop(*player_, *this);
   // The keys go to the window again after a drag.
   activateWindow();
   setFocus(Qt::OtherFocusReason);
@@ -150,13 +130,7 @@ void TMainForm::epImagePanel1MouseUp(QMouseEvent& event) {
 }
 
 void TMainForm::showLocatorButtonsInView() {
-  const int W = Paintbox1->width();
-  const int left = Paintbox1->x();
-  Button19->setVisible(editor::leftLocatorInView());
-  Button21->setVisible(editor::rightLocatorInView());
-  Button19->move(left + editor::viewOffset(doc::LeftLocator, W), Button19->y());
-  Button21->move(left + editor::viewOffset(doc::RightLocator, W) - Button21->width(),
-                 Button21->y());
+  placeLocatorButtons(editor::locatorButtons(Paintbox1->width()));
 }
 
 // ---- The bar strip ----
@@ -164,13 +138,6 @@ void TMainForm::showLocatorButtonsInView() {
 editor::BarStrip TMainForm::barStrip() const {
   return {Paintbox1->width(), PaintBox2->width(), PaintBox2->height(),
           commandChecked("SelectionBar1")};
-}
-
-void TMainForm::DrawBars() {
-  fillDisplay();
-  editor::DrawBars(display_);
-  PaintBox2->update();
-  Paintbox3->update();
 }
 
 void TMainForm::afterRegionBarMove() {
@@ -210,7 +177,7 @@ void TMainForm::PaintBox2MouseUp(QMouseEvent& event) {
   runBarCommand(release.command);
   if (release.viewChanged) afterRegionBarMove();
   PaintBox2->unsetCursor();
-  DrawBars();
+  drawBarStrips();
 }
 
 void TMainForm::PaintBox3MouseUp(QMouseEvent& event) {

@@ -106,6 +106,8 @@ void TMainForm::Paintbox1Paint() {
 }
 
 void TMainForm::RenderWave() {
+  // The new picture has no cursor line; the next tick draws it again.
+  erasePlayCursor();
   fillDisplay();
   const editor::RedrawOutcome outcome = editor::RenderWave(display_);
   editor::DrawBars(display_);

@@ -1,0 +1,52 @@
+#include "export/SaveNames.h"
+
+namespace exporting {
+
+NameParts splitName(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
+  NameParts parts;
+  parts.folder = name.substr(0, fileStart);
+  const std::string file = name.substr(fileStart);
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    parts.stem = file;
+    return parts;
+  }
+  parts.stem = file.substr(0, dot);
+  parts.extension = file.substr(dot);
+  return parts;
+}
+
+std::string withFilterExtension(const std::string& text, const std::string& extension) {
+  if (text.empty()) return text;
+  const NameParts parts = splitName(text);
+  return parts.folder + parts.stem + extension;
+}
+
+std::optional<std::string> saveAsOfferedName(const std::string& currentFile) {
+  const NameParts parts = splitName(currentFile);
+  if (parts.stem.empty()) return std::nullopt;
+  return parts.stem;
+}
+
+std::string singleFileName(const std::string& chosen) { return chosen; }
+
+std::string segmentFileName(const std::string& chosen, int k, int width,
+                            const std::string& suffix) {
+  const NameParts parts = splitName(chosen);
+  std::string number = std::to_string(k);
+  if (int(number.size()) < width) number.insert(0, size_t(width) - number.size(), '0');
+  const std::string extension = parts.extension.empty() ? ".wav" : parts.extension;
+  return parts.folder + parts.stem + number + suffix + extension;
+}
+
+int numberWidth(int count) { return int(std::to_string(count).size()); }
+
+std::string folderOf(const std::string& chosen) {
+  const std::string folder = splitName(chosen).folder;
+  if (folder.size() <= 1) return folder;
+  return folder.substr(0, folder.size() - 1);
+}
+
+}  // namespace exporting

@@ -1,0 +1,43 @@
+#pragma once
+// The names a save writes. A name splits at its last "/" into folder and file-name
+// part; the extension runs from the last "." of the file-name part, and a leading "."
+// (a hidden file) is no extension. Dots in folder names never count.
+
+#include <optional>
+#include <string>
+
+namespace exporting {
+
+struct NameParts {
+  std::string folder;     // up to and with the last "/", or empty
+  std::string stem;       // the file-name part without its extension
+  std::string extension;  // with its dot, or empty
+};
+
+NameParts splitName(const std::string& name);
+
+// The save dialogs' rule on a change of filter: the name box's extension becomes
+// `extension` (with its dot), one is added when there is none, an empty box stays empty.
+std::string withFilterExtension(const std::string& text, const std::string& extension);
+
+// The name Save As offers: the file-name part of the current file up to its last "."
+// (all of it when it has none); nothing when the file-name part is empty.
+std::optional<std::string> saveAsOfferedName(const std::string& currentFile);
+
+// A single-file save writes exactly the chosen name: the one the overwrite prompt
+// confirmed and the one Save As records.
+std::string singleFileName(const std::string& chosen);
+
+// Segment file k: folder + stem + k padded with "0" to `width` digits + suffix + the
+// chosen extension (".wav" when there is none), always inside the chosen folder.
+std::string segmentFileName(const std::string& chosen, int k, int width,
+                            const std::string& suffix);
+
+// Digits of a number of segment files (the pass's SegmentCount + 1).
+int numberWidth(int count);
+
+// The folder a dialog starts in after a save to `chosen`: its folder part without the
+// trailing "/" ("/" itself for a file at the root), empty for a bare name.
+std::string folderOf(const std::string& chosen);
+
+}  // namespace exporting

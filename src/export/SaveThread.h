@@ -1,0 +1,33 @@
+#pragma once
+// The save threads: each runs its job's body and keeps the result for its completion
+// handler, which runs on the main thread (OnTerminate).
+
+#include <functional>
+#include <memory>
+
+#include "export/SaveJob.h"
+#include "platform/Thread.h"
+
+namespace exporting {
+
+class SaveThread : public platform::Thread {
+ public:
+  explicit SaveThread(SaveJob job);
+  const SaveJob& job() const { return job_; }
+  // Complete once the thread has finished; read it in OnTerminate.
+  const SaveResult& result() const { return result_; }
+
+ protected:
+  void execute() override;
+
+ private:
+  const SaveJob job_;
+  SaveResult result_;
+};
+
+// Starts a thread as every save command does: normal priority, `done` as its end
+// handler with the result, freed when done, stored in WorkerThread.
+platform::Thread* startSaveThread(std::unique_ptr<SaveThread> thread,
+                                  std::function<void(const SaveResult&)> done);
+
+}  // namespace exporting

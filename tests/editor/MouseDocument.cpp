@@ -1,0 +1,82 @@
+#include "editor/MouseDocument.h"
+
+#include "analysis/Sensitivity.h"
+#include "editor/EditState.h"
+
+namespace editor_testing {
+
+void setFoundPoints(std::initializer_list<FoundPoint> points) {
+  doc::FoundPoints = {};
+  int32_t i = 0;
+  for (const FoundPoint& point : points)
+    doc::FoundPoints[size_t(++i)] = {.Position = point.Position,
+                                     .Strength = point.Strength,
+                                     .Enabled = point.Enabled,
+                                     .Locked = point.Locked,
+                                     .Channel = point.Channel};
+  doc::FoundPoints[0] = {.Position = 0, .Channel = 1};
+  doc::FoundPoints[size_t(i) + 1] = {.Position = uint32_t(doc::SampleSize), .Channel = 1};
+  doc::FoundCount = i;
+  analysis::rebuildSegmentPoints();
+}
+
+void setView(int64_t start, int64_t end) {
+  doc::ViewStart = start;
+  doc::ViewEnd = end;
+  doc::ViewLength = end - start;
+  doc::ZoomFactor = double(doc::SampleSize) / double(doc::ViewLength);
+}
+
+namespace {
+void makeDocument(uint16_t channels, int64_t size) {
+  editor::resetEditState();
+  doc::FileLoaded = true;
+  doc::CurrentFile = "loop.wav";
+  doc::SampleRate = 44100;
+  doc::SampleBits = 16;
+  doc::SampleChannels = channels;
+  doc::SampleByteRate = 44100 * 2 * channels;
+  doc::StereoLinked = false;
+  doc::SampleSize = size;
+  doc::LeftLocator = 0;
+  doc::RightLocator = size;
+  doc::Threshold = 30000;
+  doc::UndoState = 0;
+  doc::UndoFoundCount = 0;
+  doc::UndoStart = 0;
+  doc::SelectedIndex = doc::SelectedIndexSaved = 0;
+  doc::SegmentSelected = false;
+  doc::DragLineShown = false;
+  doc::LockIconHover = doc::DisabledIconHover = false;
+  doc::clearFoundOverflow();
+  setView(0, size);
+}
+}  // namespace
+
+void makeDocumentM() {
+  makeDocument(1, 88200);
+  setFoundPoints({{22000}, {44000}, {66000}});
+}
+
+void makeDocumentS() {
+  makeDocument(2, 176400);
+  setFoundPoints({});
+}
+
+void clearMouseDocument() {
+  doc::FileLoaded = false;
+  doc::CurrentFile.clear();
+  doc::SampleSize = 0;
+  doc::SampleChannels = 1;
+  doc::StereoLinked = false;
+  doc::FoundPoints = {};
+  doc::FoundCount = 0;
+  doc::SegmentCount = 0;
+  doc::UndoState = 0;
+  doc::clearFoundOverflow();
+  doc::ViewStart = doc::ViewEnd = doc::ViewLength = 0;
+  doc::ZoomFactor = 1;
+  editor::resetEditState();
+}
+
+}  // namespace editor_testing

@@ -1,0 +1,437 @@
+// The save commands through the main window: the names the dialog offers, the files
+// written, the question after a failure, the empty-range refusal, and the save
+// hand-shake the close and load questions wait on.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "analysis/Document.h"
+#include "analysis/RecentFiles.h"
+#include "analysis/Sensitivity.h"
+#include "editor/EditState.h"
+#include "editor/MainFormFixture.h"
+#include "editor/Settings.h"
+#include "editor/forms/WaveBox.h"
+#include "export/KeymapSettings.h"
+#include "export/SegmentTables.h"
+#include "export/forms/SaveDialogs.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedSaveDialogs.h"
+
+namespace fs = std::filesystem;
+using platform::BoxButton;
+using testing_support::dialogs;
+using testing_support::saveDialogs;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char kFileFailed[] =
+    "Error saving file!\r\n\r\nA file of that name may be open in another program, or its "
+    "read only file attribute set.\r\n\r\nSave under a different name?";
+const char kFilesFailed[] =
+    "Error saving files!\r\n\r\nFiles of may be open in another program, or their read only "
+    "file attributes set.\r\n\r\nSave under a different name?";
+
+Bytes readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Mono sample n holds n: the source bytes from..to as the test works them out.
+Bytes monoSource(int64_t from, int64_t to, bool bigEndian) {
+  Bytes bytes;
+  for (int64_t offset = from; offset < to; offset += 2) {
+    const auto n = uint16_t(offset / 2);
+    const uint8_t low = uint8_t(n & 0xFF), high = uint8_t(n >> 8);
+    bytes.push_back(bigEndian ? high : low);
+    bytes.push_back(bigEndian ? low : high);
+  }
+  return bytes;
+}
+
+Bytes tail(const Bytes& bytes, size_t from) {
+  return from <= bytes.size() ? Bytes(bytes.begin() + long(from), bytes.end()) : Bytes{};
+}
+
+// Answers the keymap settings and counts how often they were shown.
+class CountingKeymap final : public exporting::KeymapSettings {
+ public:
+  explicit CountingKeymap(exporting::KeymapAnswer answer) : answer_(answer) {}
+  exporting::KeymapAnswer showModal() override {
+    ++shown;
+    doc::SmoothEndPoints = answer_.smooth;
+    return answer_;
+  }
+  int shown = 0;
+
+ private:
+  exporting::KeymapAnswer answer_;
+};
+
+class SaveCommands : public editor_testing::MainFormFixture {
+ protected:
+  void SetUp() override {
+    MainFormFixture::SetUp();
+    window = startWindow();
+    // Apart from the undo file in the temporary folder.
+    T = tempFolder / "T";
+    fs::create_directories(T);
+  }
+
+  void TearDown() override {
+    waitForSave();
+    exporting::installKeymapSettings(nullptr);
+    window.reset();
+    doc::SampleStream.clear();
+    doc::SampleSize = 0;
+    doc::SegmentCount = 0;
+    doc::FoundCount = 0;
+    doc::WriteFailed = false;
+    MainFormFixture::TearDown();
+  }
+
+  // A mono document of `bytes` bytes, edited, open from `file`, its region the whole sample.
+  void loadMono(int64_t bytes, const std::string& file) {
+    doc::SampleStream.clear();
+    const Bytes audio = monoSource(0, bytes, false);
+    doc::SampleStream.writeAt(0, audio.data(), int64_t(audio.size()));
+    doc::SampleSize = bytes;
+    doc::SampleRate = 44100;
+    doc::SampleBits = 16;
+    doc::SampleChannels = 1;
+    doc::StereoLinked = false;
+    doc::FirstChannel = doc::LastChannel = 1;
+    doc::FileLoaded = true;
+    doc::CurrentFile = file;
+    doc::LeftLocator = 0;
+    doc::RightLocator = bytes;
+    doc::ViewStart = 0;
+    doc::ViewEnd = doc::ViewLength = bytes;
+    setPoints({});
+    window->setWindowTitle(QString::fromStdString(fs::path(file).filename().string()) +
+                           "* - Brackenloop");
+  }
+
+  // The points in use, all locked on the mono channel, so that a repaint's rebuild of
+  // the points in use gives them again.
+  static void setPoints(const std::vector<uint32_t>& positions) {
+    doc::FoundCount = int32_t(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+      doc::FoundPoints[i + 1] = {positions[i], 1000, 1, 1, 1, 0};
+    doc::SegmentPoints[0].Channel = 1;
+    doc::SegmentPoints[positions.size() + 1].Channel = 1;
+    analysis::rebuildSegmentPoints();
+  }
+
+  // Until the last save thread, and any it started, has ended.
+  static void waitForSave() {
+    EXPECT_TRUE(QTest::qWaitFor([] { return !doc::WorkerThread; }, 20000));
+  }
+
+  std::string title() const { return window->windowTitle().toStdString(); }
+  saving::SaveDialogState& waveDialog() { return window->saveDialogs().SaveDialog; }
+
+  std::unique_ptr<TMainForm> window;
+  fs::path T;
+};
+
+// ---- Save As ----
+
+TEST_F(SaveCommands, SaveAsOffersTheFileNameWritesTheChosenFileAndMakesItTheDocument) {
+  fs::create_directories(T / "out");
+  loadMono(1000, (T / "loops" / "beat.wav").string());
+  const fs::path chosen = T / "out" / "new.aif";
+  saveDialogs().answerPath(chosen.string(), {1});
+  window->SaveAsitemClick();
+  waitForSave();
+
+  ASSERT_EQ(saveDialogs().shown().size(), 1u);
+  const auto& shown = saveDialogs().shown()[0];
+  EXPECT_EQ(shown.dialog, "SaveDialog");
+  EXPECT_EQ(shown.hostCaption, "Save Waveform As");
+  EXPECT_EQ(shown.filters,
+            (std::vector<std::string>{"AIFF (Apple) (*.aif)", "Wave (Microsoft) (*.wav)"}));
+  EXPECT_EQ(shown.filterIndex, 2);
+  EXPECT_EQ(shown.nameBox, (std::vector<std::string>{"beat.wav", "beat.aif"}));
+
+  // FORM, COMM (18 bytes) and SSND's two words ahead of 1000 bytes of audio.
+  const Bytes file = readFile(chosen);
+  ASSERT_EQ(file.size(), 1054u);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{'F', 'O', 'R', 'M'}));
+  EXPECT_EQ(Bytes(file.begin() + 12, file.begin() + 16), (Bytes{'C', 'O', 'M', 'M'}));
+  EXPECT_EQ(Bytes(file.begin() + 20, file.begin() + 22), (Bytes{0, 1}));           // channels
+  EXPECT_EQ(Bytes(file.begin() + 22, file.begin() + 26), (Bytes{0, 0, 0x01, 0xF4}));  // 500
+  EXPECT_EQ(Bytes(file.begin() + 28, file.begin() + 38),
+            (Bytes{0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tail(file, 54), monoSource(0, 1000, true));
+
+  EXPECT_EQ(doc::CurrentFile, chosen.string());
+  EXPECT_EQ(title(), "new.aif - Brackenloop");
+  EXPECT_EQ(analysis::recentFiles().at(0), chosen.string());
+  EXPECT_EQ(waveDialog().FileName, "*.wav");
+  EXPECT_EQ(waveDialog().initialDir(), (T / "out").string());
+  EXPECT_EQ(window->StatusPanel(1)->text(), "16 Bit / 44100 hz mono");
+
+  // A later Save writes the same file again, with no dialog.
+  const uint8_t changed[2] = {0x34, 0x12};
+  doc::SampleStream.writeAt(0, changed, 2);
+  window->setWindowTitle("new.aif* - Brackenloop");
+  window->SaveitemClick();
+  waitForSave();
+  EXPECT_EQ(saveDialogs().shown().size(), 1u);
+  const Bytes again = readFile(chosen);
+  ASSERT_EQ(again.size(), 1054u);
+  EXPECT_EQ(again[54], 0x12);
+  EXPECT_EQ(again[55], 0x34);
+  EXPECT_EQ(title(), "new.aif - Brackenloop");
+}
+
+TEST_F(SaveCommands, SaveAsOffersTheNameUpToItsLastDotWhateverTheFolders) {
+  struct Case {
+    const char* current;
+    const char* offered;
+  };
+  const Case cases[] = {
+      {"loops/beat.wav", "beat.wav"},
+      {"my.loops/beat.wav", "beat.wav"},
+      {"my.loops/beat", "beat.wav"},
+      // The show handler then swaps the extension the offered name still has.
+      {"my.loops/take.final.aiff", "take.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    loadMono(100, (T / c.current).string());
+    saveDialogs().answerCancel();
+    window->SaveAsitemClick();
+    ASSERT_FALSE(saveDialogs().shown().empty());
+    EXPECT_EQ(saveDialogs().shown().back().nameBox.front(), c.offered);
+  }
+  EXPECT_TRUE(fs::is_empty(T));
+}
+
+// ---- Failed saves and the hand-shake ----
+
+TEST_F(SaveCommands, AFailedSaveAsksOnceNoKeepsTheMarkYesOffersSaveAs) {
+  fs::create_directories(T / "folder");
+  for (const BoxButton answer : {BoxButton::No, BoxButton::Yes}) {
+    SCOPED_TRACE(answer == BoxButton::No ? "No" : "Yes");
+    dialogs().reset();
+    saveDialogs().reset();
+    loadMono(1000, (T / "folder").string());
+    dialogs().answer(answer);
+    if (answer == BoxButton::Yes) saveDialogs().answerCancel();
+    window->SaveitemClick();
+    waitForSave();
+
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    const platform::BoxRequest& asked = dialogs().boxes()[0].request;
+    EXPECT_EQ(asked.text, kFileFailed);
+    EXPECT_EQ(asked.icon, platform::BoxIcon::Error);
+    EXPECT_EQ(asked.buttons, (std::vector<BoxButton>{BoxButton::Yes, BoxButton::No}));
+    EXPECT_EQ(title(), "folder* - Brackenloop");
+    EXPECT_FALSE(doc::WriteFailed);
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_TRUE(fs::is_directory(T / "folder"));
+    EXPECT_EQ(saveDialogs().shown().size(), answer == BoxButton::Yes ? 1u : 0u);
+  }
+}
+
+TEST_F(SaveCommands, EveryWayThroughSaveReportsToTheHandShakeOnce) {
+  fs::create_directories(T / "folder");
+  struct Case {
+    const char* name;
+    const char* current;  // under T unless it is "Untitled"
+    std::vector<BoxButton> boxes;
+    std::vector<std::string> saveAs;  // a path under T per Save As shown, "" is Cancel
+    bool saved;
+    const char* file;  // the document's file afterwards, under T
+  };
+  const Case cases[] = {
+      {"saved", "a.wav", {}, {}, true, "a.wav"},
+      {"failed, No", "folder", {BoxButton::No}, {}, false, "folder"},
+      {"failed, Yes, saved as", "folder", {BoxButton::Yes}, {"b.wav"}, true, "b.wav"},
+      {"failed, Yes, cancelled", "folder", {BoxButton::Yes}, {""}, false, "folder"},
+      {"untitled, saved as", "Untitled", {}, {"c.wav"}, true, "c.wav"},
+      {"untitled, cancelled", "Untitled", {}, {""}, false, "Untitled"},
+      {"untitled, save as fails twice", "Untitled", {BoxButton::Yes, BoxButton::No},
+       {"folder", "folder"}, false, "Untitled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().reset();
+    saveDialogs().reset();
+    const bool untitled = std::string(c.current) == "Untitled";
+    loadMono(1000, untitled ? "Untitled" : (T / c.current).string());
+    for (const BoxButton answer : c.boxes) dialogs().answer(answer);
+    for (const std::string& path : c.saveAs) {
+      if (path.empty())
+        saveDialogs().answerCancel();
+      else
+        saveDialogs().answerPath((T / path).string());
+    }
+    std::vector<bool> reports;
+    window->save([&reports](bool saved) { reports.push_back(saved); });
+    waitForSave();
+    EXPECT_EQ(reports, std::vector<bool>{c.saved});
+    EXPECT_EQ(dialogs().pendingAnswers(), 0u);
+    EXPECT_EQ(saveDialogs().pendingAnswers(), 0u);
+    const std::string file = std::string(c.file) == "Untitled" ? "Untitled" : (T / c.file).string();
+    EXPECT_EQ(doc::CurrentFile, file);
+    EXPECT_EQ(title().find('*') == std::string::npos, c.saved) << title();
+    if (c.saved) {
+      EXPECT_EQ(fs::file_size(file), 1044u);
+    }
+  }
+}
+
+TEST_F(SaveCommands, APastedDocumentIsSavedAsAndACancelledSaveAsKeepsTheWindow) {
+  fs::create_directories(T / "work");
+  const fs::path before = fs::current_path();
+  fs::current_path(T / "work");
+  loadMono(1000, "Untitled");
+
+  saveDialogs().answerCancel();
+  window->SaveitemClick();
+  ASSERT_EQ(saveDialogs().shown().size(), 1u);
+  EXPECT_EQ(saveDialogs().shown()[0].nameBox.front(), "Untitled.wav");
+
+  // The close question's Yes goes through the same Save.
+  dialogs().answer(BoxButton::Yes);
+  saveDialogs().answerCancel();
+  EXPECT_FALSE(window->close());
+  QTest::qWait(0);
+  fs::current_path(before);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(saveDialogs().shown().size(), 2u);
+  EXPECT_TRUE(fs::is_empty(T / "work"));
+  EXPECT_EQ(title(), "Untitled* - Brackenloop");
+  EXPECT_TRUE(doc::FileLoaded);
+  EXPECT_EQ(doc::SampleSize, 1000);
+}
+
+// ---- Parts of the sample ----
+
+TEST_F(SaveCommands, ThePopupSaveAfterSmoothedSegmentsWritesTheSegmentUnsmoothed) {
+  fs::create_directories(T / "seg");
+  loadMono(40000, (T / "loop.wav").string());
+  setPoints({10000, 20000, 30000});
+  window->waveBox()->setFixedWidth(800);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window->waveBox()->width(), 800);
+
+  // The stand-in's start values: smoothing ticked at 30.
+  saveDialogs().answerPath((T / "seg" / "loop.wav").string());
+  window->SplitMenuItemClick();
+  waitForSave();
+  ASSERT_EQ(saveDialogs().shown().size(), 1u);
+  EXPECT_EQ(saveDialogs().shown()[0].nameBox.front(), "loop.wav");
+  // 10000 - 4 * (2300 div 4) + 4 * (5300 div 4) bytes of audio in each.
+  for (const char* name : {"loop1.wav", "loop2.wav", "loop3.wav", "loop4.wav"})
+    EXPECT_EQ(fs::file_size(T / "seg" / name), 13044u) << name;
+  EXPECT_EQ(exporting::SegmentFileCounts, (std::array<int32_t, 2>{4, 0}));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(exporting::SegmentFileLengths[0][size_t(k)], 13000);
+  EXPECT_EQ(waveDialog().initialDir(), (T / "seg").string());
+  EXPECT_EQ(waveDialog().FileName, "*.wav");
+
+  // x = 500 / 800 * 40000 = 25000: the segment 20000 .. 30000.
+  editor::MouseX = 500;
+  saveDialogs().answerPath((T / "pop.wav").string());
+  window->PopUpSaveClick();
+  waitForSave();
+  ASSERT_EQ(saveDialogs().shown().size(), 2u);
+  EXPECT_EQ(saveDialogs().shown()[1].nameBox.front(), "");
+  EXPECT_EQ(window->SaveClickX, 500);
+  const Bytes file = readFile(T / "pop.wav");
+  ASSERT_EQ(file.size(), 10044u);
+  EXPECT_EQ(tail(file, 44), monoSource(20000, 30000, false));
+}
+
+TEST_F(SaveCommands, AnEmptyRangeIsRefusedBeforeAnyDialog) {
+  CountingKeymap keymap({true, false, 0});
+  exporting::installKeymapSettings(&keymap);
+  struct Case {
+    const char* name;
+    void (TMainForm::*command)();
+  };
+  const Case cases[] = {
+      {"Save Region Defined In Loop", &TMainForm::SaveRegionItemClick},
+      {"Save Segments In Loop", &TMainForm::SplitMenuItemClick},
+      {"Save Selected Segment", &TMainForm::SaveSelectItemClick},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().reset();
+    loadMono(40000, (T / "loop.wav").string());
+    doc::LeftLocator = doc::RightLocator = 20000;
+    doc::SelectedStart = doc::SelectedEnd = 20000;
+    dialogs().answer(BoxButton::Ok);
+    (window.get()->*c.command)();
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_FALSE(doc::WorkerThread);
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].request.text, "Nothing to save: the range is empty.");
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(dialogs().boxes()[0].request.buttons, std::vector<BoxButton>{BoxButton::Ok});
+  }
+  EXPECT_EQ(keymap.shown, 0);
+  EXPECT_TRUE(saveDialogs().shown().empty());
+  EXPECT_TRUE(fs::is_empty(T));
+}
+
+TEST_F(SaveCommands, AFailedPartSaveAsksAndYesRunsItsCommandAgain) {
+  fs::create_directories(T / "in the way");
+  fs::create_directories(T / "seg" / "loop2.wav");
+  struct Case {
+    const char* name;
+    void (TMainForm::*command)();
+    const char* chosen;
+    const char* question;
+  };
+  const Case cases[] = {
+      {"Save Region Defined In Loop", &TMainForm::SaveRegionItemClick, "in the way",
+       kFileFailed},
+      {"Save Selected Segment", &TMainForm::SaveSelectItemClick, "in the way", kFileFailed},
+      {"Save Segment", &TMainForm::PopUpSaveClick, "in the way", kFileFailed},
+      {"Save Segments In Loop", &TMainForm::SplitMenuItemClick, "seg/loop.wav", kFilesFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().reset();
+    saveDialogs().reset();
+    loadMono(40000, (T / "loop.wav").string());
+    setPoints({10000, 20000, 30000});
+    doc::SelectedStart = 10000;
+    doc::SelectedEnd = 20000;
+    editor::MouseX = 1;
+    saveDialogs().answerPath((T / c.chosen).string());
+    saveDialogs().answerCancel();
+    dialogs().answer(BoxButton::Yes);
+    (window.get()->*c.command)();
+    waitForSave();
+
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].request.text, c.question);
+    EXPECT_EQ(saveDialogs().shown().size(), 2u);
+    EXPECT_FALSE(doc::WriteFailed);
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  }
+  // The segments around the one in the way were written all the same.
+  for (const char* name : {"loop1.wav", "loop3.wav", "loop4.wav"})
+    EXPECT_EQ(fs::file_size(T / "seg" / name), 13044u) << name;
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// A save that fails part way keeps the file that was there byte for byte and leaves no
+// temporary file. The save's body runs in a forked child under a file-size limit, so
+// the test process itself is never limited; the child only saves and exits.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SaveFixture.h"
+#include "analysis/Document.h"
+#include "export/SaveBody.h"
+
+namespace fs = std::filesystem;
+using exporting::SaveKind;
+using save_fixture::Bytes;
+using save_fixture::readFile;
+
+namespace {
+
+constexpr int kFailed = 10;
+constexpr int kWritten = 11;
+
+// The child's exit status, or -1 when it did not end by itself before the deadline (a
+// lock held by another thread at the fork can hang it) and was killed.
+int runLimited(const exporting::SaveJob& job) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+    const bool failed = exporting::runSave(job).failed();
+    _exit(failed ? kFailed : kWritten);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::set<std::string> listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+class FailedSave : public save_fixture::SaveTest {};
+
+TEST_F(FailedSave, SaveKeepsTheOldFile) {
+  setSample(1, 40000);
+  const std::string keep = path("loop.wav");
+  setLocators(0, 2000);
+  ASSERT_FALSE(exporting::runSave(exporting::makeSaveJob(SaveKind::Region, keep)).failed());
+  const Bytes before = readFile(keep);
+  ASSERT_EQ(before.size(), 2044u);
+
+  doc::CurrentFile = keep;
+  EXPECT_EQ(runLimited(exporting::makeSaveJob(SaveKind::Sample, doc::CurrentFile)), kFailed);
+  EXPECT_EQ(readFile(keep), before);
+  EXPECT_EQ(listing(folder()), std::set<std::string>{"loop.wav"});
+  doc::CurrentFile.clear();
+}
+
+TEST_F(FailedSave, SegmentFileKeepsTheOldFile) {
+  setSample(1, 40000);
+  setLocators(2000, 38000);
+  setPoints({{3000}});  // loop1.wav fits the limit, loop2.wav does not
+  const std::string loop2 = path("loop2.wav");
+  setLocators(0, 2000);
+  ASSERT_FALSE(exporting::runSave(exporting::makeSaveJob(SaveKind::Region, loop2)).failed());
+  const Bytes before = readFile(loop2);
+
+  setLocators(2000, 38000);
+  EXPECT_EQ(runLimited(exporting::makeSaveJob(SaveKind::Segments, path("loop.wav"))), kFailed);
+  EXPECT_EQ(readFile(loop2), before);
+  EXPECT_EQ(readFile(path("loop1.wav")).size(), 1044u);
+  EXPECT_EQ(listing(folder()), (std::set<std::string>{"loop1.wav", "loop2.wav"}));
+}
+
+}  // namespace

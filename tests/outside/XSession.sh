@@ -1,0 +1,31 @@
+# Shared by the tests that run the real program on an X server: the tools they need and
+# a private settings folder, temporary folder and virtual sound device.
+# Source it; it sets $work (removed at exit) and exports the environment.
+
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+private_session() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/config" "$work/tmp"
+  export BRACKENLOOP_CONFIG_DIR="$work/config" TMPDIR="$work/tmp" BRACKENLOOP_AUDIO=virtual
+  export QT_QPA_PLATFORM=xcb
+}
+
+# Waits for a visible window whose whole title is $1 and prints its id.
+wait_for_window() {
+  timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+}
+
+# No window manager: the key reaches the program's own Alt+F4 shortcut.
+close_window() {
+  timeout 10 xdotool windowfocus --sync "$1" key alt+F4
+}
