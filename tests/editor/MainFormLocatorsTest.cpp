@@ -104,6 +104,8 @@ TEST_F(MainFormLocators, PlusStepsToTheNextSegment) {
   EXPECT_EQ(doc::SelectedStart, 44000);
   EXPECT_EQ(doc::SelectedEnd, 66000);
   EXPECT_EQ(doc::SelectedIndex, 3);
+  runFrames(44100);
+  EXPECT_EQ(audio.played(), fixtureBytes(44000, 22000));
   // Held with Ctrl the key is a shortcut's, not a step.
   QTest::keyClick(window.get(), '+', Qt::ControlModifier);
   EXPECT_EQ(doc::SelectedIndex, 3);
