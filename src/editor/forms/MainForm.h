@@ -16,6 +16,7 @@
 
 #include "analysis/DocumentHost.h"
 #include "analysis/LoadDialog.h"
+#include "editor/Locators.h"
 #include "editor/Player.h"
 #include "editor/TransportControl.h"
 #include "editor/WaveDisplay.h"
@@ -47,7 +48,8 @@ struct SaveDialogs;
 }
 
 class LaterWindows;
-class QPushButton;
+class LocatorButton;
+class QMouseEvent;
 class TWaveBox;
 
 class TMainForm : public QMainWindow,
@@ -327,6 +329,22 @@ class TMainForm : public QMainWindow,
   void AppDeActivate();
   void SpeedButton1MouseMove();
 
+ public:
+  // ---- Locators, bar strip and keys (MainFormLocators.cpp, MainFormKeys.cpp) ----
+  void Button19MouseDown(QMouseEvent& event);
+  void Button19MouseMove(QMouseEvent& event);
+  void Button21MouseDown(QMouseEvent& event);
+  void Button21MouseMove(QMouseEvent& event);
+  void epImagePanel1MouseUp(QMouseEvent& event);
+  void PaintBox2MouseDown(QMouseEvent& event);
+  void PaintBox2MouseMove(QMouseEvent& event);
+  void PaintBox2MouseUp(QMouseEvent& event);
+  void PaintBox3MouseUp(QMouseEvent& event);
+  void PaintBox2DblClick();
+  void FormKeyPress(char Key);
+  void FormKeyDown(Qt::KeyboardModifiers Shift);
+  void FormKeyUp(Qt::KeyboardModifiers Shift);
+
  protected:
   bool event(QEvent* event) override;
   // Double clicks on the sensitivity, bars, beats and tempo labels.
@@ -392,6 +410,19 @@ class TMainForm : public QMainWindow,
   void buildTransport(playback::TThreadedTimer::ThreadMode cursorTimerMode);
   void erasePlayCursor();
 
+  // ---- Locators, bar strip and keys ----
+  class KeyWindow;
+  void buildLocatorControls();
+  void buildKeyPreview();
+  editor::BarStrip barStrip() const;
+  void dropLeftLocatorButton();
+  void dropRightLocatorButton();
+  void finishLocatorButtonDrop();
+  void showLocatorButtonsInView();
+  void afterRegionBarMove();
+  void runBarCommand(editor::BarCommand command);
+  std::shared_ptr<KeyWindow> keyWindow_;
+
   std::map<std::string, QAction*, std::less<>> actions_;
   std::map<std::string, QMenu*, std::less<>> menus_;
   std::map<std::string, QToolBar*, std::less<>> toolbars_;
@@ -402,8 +433,8 @@ class TMainForm : public QMainWindow,
   TWaveBox* Paintbox1 = nullptr;
   TWaveBox* PaintBox2 = nullptr;
   TWaveBox* Paintbox3 = nullptr;
-  QPushButton* Button19 = nullptr;
-  QPushButton* Button21 = nullptr;
+  LocatorButton* Button19 = nullptr;
+  LocatorButton* Button21 = nullptr;
   editor::WaveDisplay display_;
   int barStripHeight_ = 17;  // PaintBox2's height from the two View ticks
   bool overflowBoxOpen_ = false;

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "editor/MainFormCommands.h"
+#include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
 
@@ -224,12 +225,14 @@ void TMainForm::buildWorkArea() {
   layout->addWidget(epImagePanel1, 1);
   // The children are placed by epImagePanel1Resize, not by a layout.
   buildWaveBoxes(epImagePanel1);
-  for (const auto& [name, text] : {std::pair{"Button19", "L"}, std::pair{"Button21", "R"}}) {
-    auto* button = named(new QPushButton(text, epImagePanel1), name);
-    button->setEnabled(false);
-    button->setFixedSize(button->sizeHint());
-    (std::string_view(name) == "Button19" ? Button19 : Button21) = button;
-  }
+  Button19 = named(new LocatorButton("L", "Click and drag to set left locator position",
+                                     epImagePanel1),
+                   "Button19");
+  Button21 = named(new LocatorButton("R", "Click and drag to set right locator position",
+                                     epImagePanel1),
+                   "Button21");
+  for (LocatorButton* button : {Button19, Button21}) button->setEnabled(false);
+  buildLocatorControls();
   epImagePanel1->setMouseTracking(true);
   epImagePanel1->installEventFilter(this);
   setCentralWidget(central);

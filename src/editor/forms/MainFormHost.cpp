@@ -164,5 +164,3 @@ void TMainForm::truncateUndoFile() {
 void TMainForm::placeLocatorButtonsAtViewEnds() {}
 void TMainForm::placeLeftLocatorButtonAtViewStart() {}
 void TMainForm::setSelectedSegmentViewVisible(bool) {}
-void TMainForm::Button21MouseUp() {}
-void TMainForm::Button19MouseUp() {}

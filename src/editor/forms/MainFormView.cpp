@@ -10,6 +10,7 @@
 
 #include "editor/DrawBars.h"
 #include "editor/ViewModel.h"
+#include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
 

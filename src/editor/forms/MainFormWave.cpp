@@ -18,6 +18,7 @@
 #include "editor/RenderWave.h"
 #include "editor/WaveGeometry.h"
 #include "editor/WaveIcons.h"
+#include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
 #include "platform/Dialogs.h"
