@@ -75,7 +75,12 @@ TEST_F(MainFormLocators, RegionBarZoomDragShowsTheZoomCursorUntilTheRelease) {
   QTest::mouseMove(paintbox2, from);
   QTest::mousePress(paintbox2, Qt::RightButton, {}, from);
   EXPECT_TRUE(paintbox2->testAttribute(Qt::WA_SetCursor));
-  EXPECT_NE(paintbox2->cursor().shape(), Qt::ArrowCursor);
+  // Cursor 4 of the tools' set, the zoom tool's picture.
+  ASSERT_EQ(paintbox2->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(paintbox2->cursor().pixmap().toImage(),
+            window->dataModule().cursor(4).pixmap().toImage());
+  EXPECT_NE(paintbox2->cursor().pixmap().toImage(),
+            window->dataModule().cursor(5).pixmap().toImage());
   QTest::mouseMove(paintbox2, QPoint(100, 12));
   EXPECT_EQ(doc::ViewStart, 11024);
   EXPECT_EQ(doc::ViewEnd, 66150);

@@ -152,12 +152,11 @@ void TMainForm::runBarCommand(editor::BarCommand command) {
   if (command == editor::BarCommand::ZoomWhole) PopUp11Click();
 }
 
-// The zoom drag's own cursor until the tool cursors come.
 void TMainForm::PaintBox2MouseDown(QMouseEvent& event) {
   editor::regionBarDown(event.buttons().testFlag(Qt::LeftButton),
                         event.buttons().testFlag(Qt::RightButton), mouseX(event), mouseY(event),
                         barStrip());
-  if (editor::RegionBarCursor == 4) PaintBox2->setCursor(Qt::SizeHorCursor);
+  if (editor::RegionBarCursor == 4) PaintBox2->setCursor(DataModule1->cursor(4));
 }
 
 void TMainForm::PaintBox2MouseMove(QMouseEvent& event) {
