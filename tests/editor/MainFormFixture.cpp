@@ -1,5 +1,6 @@
 #include "editor/MainFormFixture.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 
 #include "analysis/Document.h"
 #include "editor/ConfigValues.h"
+#include "playback/LoopPlayer.h"
+#include "playback/ThdTimer.h"
 #include "platform/Registry.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +78,18 @@ std::unique_ptr<TMainForm> MainFormFixture::startWindow(const QStringList& comma
   window->setCommandLine(commandLine);
   window->FormShow();
   window->show();
+  return window;
+}
+
+std::unique_ptr<TMainForm> MainFormFixture::startWindowWithLoopPlayer(
+    playback::LoopPlayer*& player) {
+  auto made = std::make_unique<playback::LoopPlayer>();
+  player = made.get();
+  auto window =
+      std::make_unique<TMainForm>(std::move(made), playback::TThreadedTimer::ThreadMode::NoThread);
+  window->FormShow();
+  window->show();
+  QApplication::processEvents();
   return window;
 }
 

@@ -15,6 +15,10 @@
 
 #include "editor/forms/MainForm.h"
 
+namespace playback {
+class LoopPlayer;
+}
+
 namespace editor_testing {
 
 // Qt reports every hidden action disabled; this is the state it was given, which it
@@ -29,6 +33,10 @@ class MainFormFixture : public testing::Test {
   // Built (FormCreate), then FormShow with the command line, then shown.
   std::unique_ptr<TMainForm> startWindow(const QStringList& commandLine = {},
                                          std::unique_ptr<editor::Player> player = nullptr);
+
+  // With the real loop player, on the virtual device the tests drive by hand, and a
+  // cursor timer without a thread whose ticks the test calls; shown, no file.
+  std::unique_ptr<TMainForm> startWindowWithLoopPlayer(playback::LoopPlayer*& player);
 
   // The Config key's values below HKEY_LOCAL_MACHINE, as stored.
   void storeValue(const std::string& name, const std::string& text) const;

@@ -214,13 +214,7 @@ class MainFormMousePlay : public editor_testing::MainFormFixture {
   void SetUp() override {
     MainFormFixture::SetUp();
     editor_testing::clearMouseDocument();
-    auto made = std::make_unique<playback::LoopPlayer>();
-    player = made.get();
-    window = std::make_unique<TMainForm>(std::move(made),
-                                         playback::TThreadedTimer::ThreadMode::NoThread);
-    window->FormShow();
-    window->show();
-    QApplication::processEvents();
+    window = startWindowWithLoopPlayer(player);
     editor_testing::makeDocumentM();
     doc::SampleStream.assign(Bytes(sample));
     doc::FirstChannel = doc::LastChannel = 1;

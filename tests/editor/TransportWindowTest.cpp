@@ -48,13 +48,7 @@ class TransportWindow : public editor_testing::MainFormFixture {
  protected:
   void SetUp() override {
     MainFormFixture::SetUp();
-    auto made = std::make_unique<playback::LoopPlayer>();
-    player = made.get();
-    window = std::make_unique<TMainForm>(std::move(made),
-                                         playback::TThreadedTimer::ThreadMode::NoThread);
-    window->FormShow();
-    window->show();
-    QApplication::processEvents();
+    window = startWindowWithLoopPlayer(player);
     loadMono();
   }
   void TearDown() override {
