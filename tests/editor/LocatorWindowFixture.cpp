@@ -84,6 +84,11 @@ void LocatorWindow::sizeWaveform(int width, int height) {
   ASSERT_EQ(paintbox2->width(), width);
 }
 
+size_t LocatorWindow::playedSoFar() {
+  runFrames(88200);
+  return audio.played().size();
+}
+
 void LocatorWindow::view(int64_t start, int64_t end) {
   doc::ViewStart = start;
   doc::ViewEnd = end;

@@ -29,6 +29,8 @@ class LocatorWindow : public MainFormFixture {
   // Runs the virtual clock on by `frames`, delivering the device's notices.
   void runFrames(uint64_t frames);
   void view(int64_t start, int64_t end);
+  // Runs the clock until what plays now has ended; the bytes played so far.
+  size_t playedSoFar();
   // A point of Paintbox1 in the coordinates of the widget given.
   QPoint onWaveform(QWidget* widget, int x, int y) const;
 

@@ -22,6 +22,17 @@ class MainFormLocators : public LocatorWindow {
   QPoint belowBars(int x) const {
     return {paintbox1->x() + x, paintbox2->y() + paintbox2->height() + 3};
   }
+  // The Select tool's click at (300, 100): it selects 22000..44000 and plays it out;
+  // the bytes played so far.
+  size_t selectSecondSegment() {
+    QTest::mouseMove(paintbox1, QPoint(301, 100));
+    QTest::mouseMove(paintbox1, QPoint(300, 100));
+    QTest::mouseClick(paintbox1, Qt::LeftButton, {}, QPoint(300, 100));
+    EXPECT_EQ(doc::SelectedStart, 22000);
+    EXPECT_EQ(doc::SelectedEnd, 44000);
+    EXPECT_EQ(doc::SelectedIndex, 2);
+    return playedSoFar();
+  }
 };
 
 TEST_F(MainFormLocators, TheLocatorButtonsAreSmallAndNeverTakeTheFocus) {
@@ -92,25 +103,25 @@ TEST_F(MainFormLocators, RegionBarZoomDragShowsTheZoomCursorUntilTheRelease) {
   EXPECT_FALSE(editor::RegionZoomDrag || editor::RegionBarPressed);
 }
 
+std::vector<uint8_t> playedSince(const std::vector<uint8_t>& played, size_t from) {
+  return {played.begin() + std::ptrdiff_t(std::min(from, played.size())), played.end()};
+}
+
 TEST_F(MainFormLocators, SpacePlaysTheSegmentUnderTheMouse) {
-  editor::MouseX = 300;
-  editor::MouseY = 100;
+  const size_t before = selectSecondSegment();
   QTest::keyClick(window.get(), Qt::Key_Space);
   runFrames(44100);
-  EXPECT_EQ(audio.played(), fixtureBytes(22000, 22000));
+  EXPECT_EQ(playedSince(audio.played(), before), fixtureBytes(22000, 22000));
 }
 
 TEST_F(MainFormLocators, PlusStepsToTheNextSegment) {
-  doc::SelectedStart = 22000;
-  doc::SelectedEnd = 44000;
-  doc::SelectedIndex = 2;
-  editor::KeySegmentIndex = 2;
+  const size_t before = selectSecondSegment();
   QTest::keyClick(window.get(), '+');
   EXPECT_EQ(doc::SelectedStart, 44000);
   EXPECT_EQ(doc::SelectedEnd, 66000);
   EXPECT_EQ(doc::SelectedIndex, 3);
   runFrames(44100);
-  EXPECT_EQ(audio.played(), fixtureBytes(44000, 22000));
+  EXPECT_EQ(playedSince(audio.played(), before), fixtureBytes(44000, 22000));
   // Held with Ctrl the key is a shortcut's, not a step.
   QTest::keyClick(window.get(), '+', Qt::ControlModifier);
   EXPECT_EQ(doc::SelectedIndex, 3);
