@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -412,8 +413,16 @@ TEST_F(MainFormLife, TheOldRightButtonOpensTheWaveformMenuInPlaceOfFourTools) {
     for (const char* tool : {"breverse", "bcopy", "bsseg", "bzoom"})
       EXPECT_EQ(window->action(tool)->isVisible(), !old) << tool;
     EXPECT_TRUE(window->action("SpeedButton1")->isVisible());
-    EXPECT_EQ(window->findChild<QWidget*>("Paintbox1")->contextMenuPolicy(),
-              old ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+    QWidget* box = window->findChild<QWidget*>("Paintbox1");
+    EXPECT_EQ(box->contextMenuPolicy(), old ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+    // The menu opens on the release, not on the press as X11 asks for it.
+    QMenu* popup = window->menu("PopupMenu1");
+    QTest::mouseMove(box, QPoint(41, 30));
+    QTest::mousePress(box, Qt::RightButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(popup->isVisible());
+    QTest::mouseRelease(box, Qt::RightButton, {}, QPoint(40, 30));
+    EXPECT_EQ(popup->isVisible(), old);
+    popup->hide();
     EXPECT_TRUE(window->close());
   }
 }
