@@ -480,4 +480,6 @@ void unlockAll() {
   for (int32_t i = 1; i <= foundCount(); ++i) FoundPoints[size_t(i)].Locked = 0;
 }
 
+void showGuideLine(const MouseContext& context, int x, int y) { drawGuideLine(context, x, y); }
+
 }  // namespace editor

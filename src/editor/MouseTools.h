@@ -101,6 +101,9 @@ ReleaseRow mouseUp(const MouseContext& context, const MouseEventArgs& event,
                    analysis::DocumentHost& host,
                    const std::function<void(ReleaseRow)>& perform = {});
 
+// The add tool's guide line at (x, y), as a move with that tool draws it.
+void showGuideLine(const MouseContext& context, int x, int y);
+
 // ---- Point edits ----
 // A new position from AddLineX, aligned to the lane and kept inside the sample.
 int64_t dropPosition(int W);

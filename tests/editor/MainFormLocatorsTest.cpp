@@ -127,6 +127,19 @@ TEST_F(MainFormLocators, PlusStepsToTheNextSegment) {
   EXPECT_EQ(doc::SelectedIndex, 3);
 }
 
+TEST_F(MainFormLocators, TwoChoosesTheAddToolWithItsGuideLineUnderTheMouse) {
+  QTest::mouseMove(paintbox1, QPoint(301, 150));
+  QTest::mouseMove(paintbox1, QPoint(300, 150));
+  QTest::keyClick(window.get(), '2');
+  EXPECT_EQ(editor::CurrentTool, 1);
+  EXPECT_TRUE(editor::MovingLine.Shown);
+  EXPECT_EQ(editor::MovingLine.X, 300);
+  EXPECT_EQ(doc::AddLineX, 300);
+  // Mono: the whole height but the frame's last row.
+  EXPECT_EQ(editor::MovingLine.FirstRow, 0);
+  EXPECT_EQ(editor::MovingLine.LastRow, 198);
+}
+
 TEST_F(MainFormLocators, CtrlDownFollowsTheKeyAndFocusLoss) {
   QTest::keyPress(window.get(), Qt::Key_Control, Qt::ControlModifier);
   EXPECT_TRUE(editor::CtrlDown);

@@ -10,6 +10,7 @@
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/KeyCommands.h"
+#include "editor/MouseTools.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
 
@@ -32,8 +33,11 @@ class TMainForm::KeyWindow final : public editor::KeyHost {
     if (QAction* item = form_.action("button4"); item && item->isCheckable())
       item->setChecked(true);
   }
-  // The guide line is an overlay of the paint at AddLineX.
-  void drawAddGuideLine() override { form_.Paintbox1->update(); }
+  // The guide line is overlay state; the paint draws it.
+  void drawAddGuideLine() override {
+    editor::showGuideLine(form_.mouseContext(), editor::MouseX, editor::MouseY);
+    form_.Paintbox1->update();
+  }
   void processPendingMessages() override { QCoreApplication::processEvents(); }
   void erasePlayCursor() override { form_.erasePlayCursor(); }
   void DrawBars() override { form_.drawBarStrips(); }
