@@ -9,6 +9,7 @@
 #include "editor/LocatorWindowFixture.h"
 #include "editor/forms/LocatorButton.h"
 #include "editor/forms/WaveBox.h"
+#include "support/PcmBytes.h"
 
 namespace editor_testing {
 namespace {
@@ -103,15 +104,12 @@ TEST_F(MainFormLocators, RegionBarZoomDragShowsTheZoomCursorUntilTheRelease) {
   EXPECT_FALSE(editor::RegionZoomDrag || editor::RegionBarPressed);
 }
 
-std::vector<uint8_t> playedSince(const std::vector<uint8_t>& played, size_t from) {
-  return {played.begin() + std::ptrdiff_t(std::min(from, played.size())), played.end()};
-}
 
 TEST_F(MainFormLocators, SpacePlaysTheSegmentUnderTheMouse) {
   const size_t before = selectSecondSegment();
   QTest::keyClick(window.get(), Qt::Key_Space);
   runFrames(44100);
-  EXPECT_EQ(playedSince(audio.played(), before), fixtureBytes(22000, 22000));
+  EXPECT_EQ(testing_support::bytesSince(audio.played(), before), fixtureBytes(22000, 22000));
 }
 
 TEST_F(MainFormLocators, PlusStepsToTheNextSegment) {
@@ -121,7 +119,7 @@ TEST_F(MainFormLocators, PlusStepsToTheNextSegment) {
   EXPECT_EQ(doc::SelectedEnd, 66000);
   EXPECT_EQ(doc::SelectedIndex, 3);
   runFrames(44100);
-  EXPECT_EQ(playedSince(audio.played(), before), fixtureBytes(44000, 22000));
+  EXPECT_EQ(testing_support::bytesSince(audio.played(), before), fixtureBytes(44000, 22000));
   // Held with Ctrl the key is a shortcut's, not a step.
   QTest::keyClick(window.get(), '+', Qt::ControlModifier);
   EXPECT_EQ(doc::SelectedIndex, 3);

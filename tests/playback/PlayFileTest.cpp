@@ -7,6 +7,7 @@
 
 #include "support/Tools.h"
 #include "support/WaveFixtures.h"
+#include "support/PcmBytes.h"
 
 namespace player_testing {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(PlayFile, TruncatedWavPlaysOnlyWhatTheFileHolds) {
   ASSERT_EQ(player.PlayFile(wav), 0);
   EXPECT_EQ(player.RangeLength, 4 * 43099 + 2);
   playOut(44100 * 3);
-  EXPECT_EQ(std::vector<uint8_t>(audio.played().begin() + long(before), audio.played().end()),
+  EXPECT_EQ(testing_support::bytesSince(audio.played(), before),
             expected);
 }
 
@@ -128,7 +129,7 @@ TEST_F(PlayFile, RangePlayAfterAPreviewReadsTheSample) {
   const size_t before = audio.played().size();
   player.PlayRange(0, 8820, false);
   playOut(44100);
-  EXPECT_EQ(std::vector<uint8_t>(audio.played().begin() + long(before), audio.played().end()),
+  EXPECT_EQ(testing_support::bytesSince(audio.played(), before),
             sampleBytes(0, 8820));
   EXPECT_EQ(waveoutputAt.size(), 2u);
 }
@@ -162,7 +163,7 @@ TEST_F(PlayFile, RangePlayDuringAPreviewLeavesFileMode) {
   const size_t before = audio.played().size();
   player.PlayRange(0, 8820, false);
   playOut(44100);
-  EXPECT_EQ(std::vector<uint8_t>(audio.played().begin() + long(before), audio.played().end()),
+  EXPECT_EQ(testing_support::bytesSince(audio.played(), before),
             sampleBytes(0, 8820));
 }
 

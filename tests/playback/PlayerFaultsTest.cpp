@@ -3,6 +3,7 @@
 // wraps, a device left open, and settings that would write past the ring.
 
 #include "PlayerFixture.h"
+#include "support/PcmBytes.h"
 
 #include <cstring>
 
@@ -95,7 +96,7 @@ TEST_F(PlayerFaults, ReloadRereadsOnlyTheBlocksOfTheCurrentPlay) {
             std::vector<uint8_t>(5000, 0x22));
   const size_t heardBefore = audio.played().size();
   runToSecond(10);
-  EXPECT_EQ(std::vector<uint8_t>(audio.played().begin() + long(heardBefore), audio.played().end()),
+  EXPECT_EQ(testing_support::bytesSince(audio.played(), heardBefore),
             std::vector<uint8_t>(5000, 0x22));
 }
 

@@ -2,6 +2,7 @@
 // 16-bit PCM read back from bytes in either order, for checking what a test got; the
 // other way round is fixtures::pcm16.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,5 +22,12 @@ inline std::vector<int16_t> pcmSamples(const Bytes& bytes, bool bigEndian = fals
 }
 
 inline Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The bytes from offset `from` on (none when it lies past the end): what a device played
+// after the count a test noted.
+inline Bytes bytesSince(const Bytes& bytes, size_t from) {
+  return Bytes(bytes.begin() + std::ptrdiff_t(from < bytes.size() ? from : bytes.size()),
+               bytes.end());
+}
 
 }  // namespace testing_support
