@@ -65,12 +65,15 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-# The hit finder's and the timer's thread tests, alone under the thread sanitizer (no Qt
-# code runs there).
+# Every worker thread's test, alone under the thread sanitizer (no Qt event loop runs
+# there): one program per file of tests/threads/, <Name>ThreadsTest.cpp giving
+# tests_<name>_threads, all built by the target tests_threads.
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBL_TSAN=ON >/dev/null
-cmake --build "$here/build-tsan" -j "$jobs" --target tests_hitfinder_threads tests_timer_threads
-TSAN_OPTIONS="halt_on_error=1" "$here/build-tsan/bin/tests_hitfinder_threads" || status=1
-TSAN_OPTIONS="halt_on_error=1" "$here/build-tsan/bin/tests_timer_threads" || status=1
+cmake --build "$here/build-tsan" -j "$jobs" --target tests_threads
+for thread_src in "$here"/tests/threads/*ThreadsTest.cpp; do
+  thread_name=$(basename "$thread_src" ThreadsTest.cpp)
+  TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/tsan.supp" "$here/build-tsan/bin/tests_${thread_name,,}_threads" || status=1
+done
 
 # Every other test; its summary is the run's last word.
 (cd "$here/build-test" && ctest --output-on-failure -j "$jobs") || status=1

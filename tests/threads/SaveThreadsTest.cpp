@@ -1,0 +1,183 @@
+// The save threads writing their files while the main thread reads the points, the
+// locators and the sample, as a paint or the play cursor would. A save works from the
+// job taken when it starts, so the document's points and locators stay as they were
+// throughout, also for the channel passes of stereo edited apart. No Qt event loop runs
+// here, so the thread sanitizer's build of this program checks our code alone.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/Document.h"
+#include "export/SaveJob.h"
+#include "export/SaveThread.h"
+#include "export/SegmentTables.h"
+#include "export/mainsave.h"
+#include "export/saveseg.h"
+#include "export/wavecut.h"
+#include "platform/MainLoop.h"
+#include "support/ServeMainLoop.h"
+#include "support/WaveFixtures.h"
+
+namespace {
+
+constexpr int64_t kSampleBytes = 352800;  // two seconds of 16-bit stereo at 44100 Hz
+constexpr int64_t kWavHeader = 44;
+
+doc::TPointRecord point(uint32_t position, uint8_t channel) {
+  doc::TPointRecord p;
+  p.Position = position;
+  p.Channel = channel;
+  p.Enabled = 1;
+  return p;
+}
+
+// Stereo edited apart: left points (tag 2) at 0.5 s and 1 s, right ones (tag 1) at
+// 0.5 s and 1.5 s; the region is the whole sample, the selection 0.5 s to 1 s.
+void openStereoApart(const std::string& file) {
+  fixtures::Bytes bytes =
+      fixtures::pattern(size_t(kSampleBytes / 4), 2, 16, fixtures::Order::Little);
+  bytes.resize(size_t(kSampleBytes) + 64, 0);
+  doc::SampleStream.assign(std::move(bytes));
+  doc::SampleSize = kSampleBytes;
+  doc::SampleRate = 44100;
+  doc::SampleBits = 16;
+  doc::SampleChannels = 2;
+  doc::FileLoaded = true;
+  doc::CurrentFile = file;
+  doc::SaveExt = ".wav";
+  doc::SmoothEndPoints = false;
+  doc::StereoLinked = false;
+  doc::FirstChannel = 1;
+  doc::LastChannel = 2;
+  doc::LeftLocator = 0;
+  doc::RightLocator = kSampleBytes;
+  doc::SegmentCount = 4;
+  doc::SegmentPoints[0] = point(0, 1);
+  doc::SegmentPoints[1] = point(88200, 2);
+  doc::SegmentPoints[2] = point(88202, 1);
+  doc::SegmentPoints[3] = point(176400, 2);
+  doc::SegmentPoints[4] = point(264602, 1);
+  doc::SegmentPoints[5] = point(uint32_t(kSampleBytes), 1);
+  doc::SelectedStart = 88200;
+  doc::SelectedEnd = 176400;
+  doc::SoloLeft = false;
+}
+
+bool samePoint(const doc::TPointRecord& a, const doc::TPointRecord& b) {
+  return a.Position == b.Position && a.Channel == b.Channel && a.Enabled == b.Enabled &&
+         a.Locked == b.Locked && a.Strength == b.Strength;
+}
+
+struct SaveCase {
+  const char* what;
+  exporting::SaveKind kind;
+  std::function<std::unique_ptr<exporting::SaveThread>(exporting::SaveJob)> make;
+  // Files and their sizes, worked out by hand from the points above.
+  std::vector<std::pair<std::string, int64_t>> files;
+};
+
+class SaveThreads : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mainloop::install(nullptr);
+    folder = std::filesystem::path(fixtures::scratchPath("x")).parent_path();
+    openStereoApart((folder / "main.wav").string());
+  }
+  void TearDown() override {
+    doc::SampleStream.clear();
+    doc::FileLoaded = false;
+    std::filesystem::remove_all(folder);
+  }
+
+  // Serves the main loop until the completion has run, reading the points, the
+  // locators and the sample between the calls; they must never change meanwhile.
+  void serveUntilDone(const bool& done) {
+    const int32_t count = doc::SegmentCount;
+    const doc::PointTable points = doc::SegmentPoints;
+    const int64_t left = doc::LeftLocator;
+    const int64_t right = doc::RightLocator;
+    uint8_t buffer[4096];
+    int64_t at = 0;
+    bool changed = false;
+    const bool ended = testing_support::serveMainLoop(
+        [&] { return done; }, std::chrono::seconds(60),
+        [&] {
+          changed |=
+              doc::SegmentCount != count || doc::LeftLocator != left || doc::RightLocator != right;
+          for (int i = 0; i <= count + 1; ++i)
+            changed |= !samePoint(doc::SegmentPoints[size_t(i)], points[size_t(i)]);
+          doc::SampleStream.readAt(at, buffer, sizeof buffer);
+          at = (at + int64_t(sizeof buffer)) % kSampleBytes;
+        });
+    EXPECT_TRUE(ended) << "the save did not end";
+    EXPECT_FALSE(changed) << "a save thread changed the document's points or locators";
+  }
+
+  std::filesystem::path folder;
+};
+
+TEST_F(SaveThreads, WriteWhileTheMainThreadReadsThePoints) {
+  using exporting::SaveJob;
+  using exporting::SaveKind;
+  const SaveCase cases[] = {
+      {"Save (tmainsave)",
+       SaveKind::Sample,
+       [](SaveJob job) { return std::make_unique<exporting::tmainsave>(std::move(job)); },
+       {{"main.wav", kWavHeader + kSampleBytes}}},
+      // The right channel of 0.5 s to 1 s: 22050 frames of one channel.
+      {"Save Selected Segment (ttseg)",
+       SaveKind::SelectedSegment,
+       [](SaveJob job) { return std::make_unique<exporting::ttseg>(std::move(job)); },
+       {{"seg.wav", kWavHeader + 44100}}},
+      // One pass per channel; the segments before the last end at the channel's points.
+      {"Save Segments In Loop (TCutWave)",
+       SaveKind::Segments,
+       [](SaveJob job) { return std::make_unique<exporting::TCutWave>(std::move(job)); },
+       {{"cut1L.wav", kWavHeader + 44100},
+        {"cut2L.wav", kWavHeader + 44100},
+        {"cut3L.wav", -1},
+        {"cut1R.wav", kWavHeader + 44100},
+        {"cut2R.wav", kWavHeader + 88200},
+        {"cut3R.wav", -1}}},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string chosen = c.kind == SaveKind::Sample     ? doc::CurrentFile
+                               : c.kind == SaveKind::Segments ? (folder / "cut.wav").string()
+                                                              : (folder / "seg.wav").string();
+    bool done = false;
+    exporting::SaveResult result;
+    exporting::startSaveThread(c.make(exporting::makeSaveJob(c.kind, chosen)),
+                               [&](const exporting::SaveResult& r) {
+                                 result = r;
+                                 if (c.kind == SaveKind::Segments) exporting::keepSegmentTables(r);
+                                 done = true;
+                               });
+    serveUntilDone(done);
+
+    EXPECT_EQ(result.filesFailed, 0);
+    EXPECT_EQ(result.filesWritten, int(c.files.size()));
+    for (const auto& [name, size] : c.files) {
+      SCOPED_TRACE(name);
+      const std::filesystem::path path = folder / name;
+      ASSERT_TRUE(std::filesystem::exists(path));
+      if (size >= 0) {
+        EXPECT_EQ(int64_t(std::filesystem::file_size(path)), size);
+      }
+    }
+    if (c.kind == SaveKind::Segments) {
+      EXPECT_EQ(exporting::SegmentFileCounts[0], 3);
+      EXPECT_EQ(exporting::SegmentFileCounts[1], 3);
+      EXPECT_EQ(exporting::SegmentFileLengths[0][0], 44100);
+      EXPECT_EQ(exporting::SegmentFileLengths[1][1], 88200);
+    }
+  }
+}
+
+}  // namespace
