@@ -18,7 +18,10 @@
 #include "export/SaveThread.h"
 #include "export/SegmentTables.h"
 #include "export/mainsave.h"
+#include "export/regionsave.h"
+#include "export/saveas.h"
 #include "export/saveseg.h"
+#include "export/selseg.h"
 #include "export/wavecut.h"
 #include "platform/MainLoop.h"
 #include "support/ServeMainLoop.h"
@@ -67,6 +70,9 @@ void openStereoApart(const std::string& file) {
   doc::SelectedStart = 88200;
   doc::SelectedEnd = 176400;
   doc::SoloLeft = false;
+  doc::SelectedChannel = 2;
+  doc::ViewStart = 0;
+  doc::ViewLength = kSampleBytes;
 }
 
 bool samePoint(const doc::TPointRecord& a, const doc::TPointRecord& b) {
@@ -77,9 +83,11 @@ bool samePoint(const doc::TPointRecord& a, const doc::TPointRecord& b) {
 struct SaveCase {
   const char* what;
   exporting::SaveKind kind;
+  const char* chosen;  // the name the dialog gives; none for Save, which takes CurrentFile
   std::function<std::unique_ptr<exporting::SaveThread>(exporting::SaveJob)> make;
   // Files and their sizes, worked out by hand from the points above.
   std::vector<std::pair<std::string, int64_t>> files;
+  exporting::ViewClick click = {};
 };
 
 class SaveThreads : public testing::Test {
@@ -128,16 +136,37 @@ TEST_F(SaveThreads, WriteWhileTheMainThreadReadsThePoints) {
   const SaveCase cases[] = {
       {"Save (tmainsave)",
        SaveKind::Sample,
+       nullptr,
        [](SaveJob job) { return std::make_unique<exporting::tmainsave>(std::move(job)); },
        {{"main.wav", kWavHeader + kSampleBytes}}},
+      {"Save As (tsaveas)",
+       SaveKind::Sample,
+       "as.wav",
+       [](SaveJob job) { return std::make_unique<exporting::tsaveas>(std::move(job)); },
+       {{"as.wav", kWavHeader + kSampleBytes}}},
+      // The locators hold the whole sample, both channels.
+      {"Save Region (ttsregion)",
+       SaveKind::Region,
+       "region.wav",
+       [](SaveJob job) { return std::make_unique<exporting::ttsregion>(std::move(job)); },
+       {{"region.wav", kWavHeader + kSampleBytes}}},
       // The right channel of 0.5 s to 1 s: 22050 frames of one channel.
       {"Save Selected Segment (ttseg)",
        SaveKind::SelectedSegment,
+       "seg.wav",
        [](SaveJob job) { return std::make_unique<exporting::ttseg>(std::move(job)); },
        {{"seg.wav", kWavHeader + 44100}}},
+      // The pointer at 0.6 s over the left channel: its segment from 0.5 s to 1 s.
+      {"Save Segment at the pointer (tsaveselseg)",
+       SaveKind::SegmentAt,
+       "at.wav",
+       [](SaveJob job) { return std::make_unique<exporting::tsaveselseg>(std::move(job)); },
+       {{"at.wav", kWavHeader + 44100}},
+       {30, 100}},
       // One pass per channel; the segments before the last end at the channel's points.
       {"Save Segments In Loop (TCutWave)",
        SaveKind::Segments,
+       "cut.wav",
        [](SaveJob job) { return std::make_unique<exporting::TCutWave>(std::move(job)); },
        {{"cut1L.wav", kWavHeader + 44100},
         {"cut2L.wav", kWavHeader + 44100},
@@ -148,12 +177,10 @@ TEST_F(SaveThreads, WriteWhileTheMainThreadReadsThePoints) {
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string chosen = c.kind == SaveKind::Sample     ? doc::CurrentFile
-                               : c.kind == SaveKind::Segments ? (folder / "cut.wav").string()
-                                                              : (folder / "seg.wav").string();
+    const std::string chosen = c.chosen ? (folder / c.chosen).string() : doc::CurrentFile;
     bool done = false;
     exporting::SaveResult result;
-    exporting::startSaveThread(c.make(exporting::makeSaveJob(c.kind, chosen)),
+    exporting::startSaveThread(c.make(exporting::makeSaveJob(c.kind, chosen, 0, c.click)),
                                [&](const exporting::SaveResult& r) {
                                  result = r;
                                  if (c.kind == SaveKind::Segments) exporting::keepSegmentTables(r);
