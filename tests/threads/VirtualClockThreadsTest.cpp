@@ -81,10 +81,10 @@ TEST_F(VirtualClockThreads, PlayerRefillsAndEditsWhileTheClockPlays) {
   EXPECT_TRUE(wrapped) << "the streamed loop did not play past its end";
   EXPECT_EQ(playedOut, 0);
 
-  // A ring loop of a quarter second started over the stream, then a segment played
-  // without a reset over it.
+  // A ring loop of a quarter second started over the stream, played into its refilled
+  // buffer, then a segment played without a reset over it.
   player.PlayRange(kSecond / 2, kSecond / 4, true);
-  EXPECT_TRUE(serveMainLoop([&] { return player.GetPosition() > uint64_t(kSecond); },
+  EXPECT_TRUE(serveMainLoop([&] { return player.GetPosition() > uint64_t(3 * kSecond / 2); },
                             std::chrono::seconds(20)));
   player.setNoResetOnStop(true);
   player.Stop();
