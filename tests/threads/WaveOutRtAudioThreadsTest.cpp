@@ -1,23 +1,28 @@
 // The RtAudio device's notifier thread and RtAudio's audio callback against the main
 // thread: blocks written, rewritten in place under the device's lock, the volume and the
 // position read and set, a reset in mid-play and a close while the notifier runs. It
-// needs a sound server (./test.sh starts one with a null sink) and skips without one. No
-// Qt event loop runs here, so the thread sanitizer's build of this program checks our
-// code and the sound libraries it calls alone.
+// needs a sound server (./test.sh starts one with a null sink) and skips without one; the
+// queue the device is built on also runs under two threads of the test's own, as the
+// device drives it, with no sound server. No Qt event loop runs here, so the thread
+// sanitizer's build of this program checks our code and the sound libraries it calls.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/Bytes.h"
 #include "platform/MainLoop.h"
 #include "platform/WaveOut.h"
+#include "platform/WaveOutQueue.h"
 #include "platform/WaveOutRtAudio.h"
 #include "support/ServeMainLoop.h"
 
@@ -39,6 +44,127 @@ class NoticeLog final : public wo::DoneSink {
   std::vector<wo::Header*> done;
 };
 
+// Without a sound server the same queue runs as the RtAudio device runs it: an audio
+// thread takes a 10 ms period at a time (with an underflow now and then), and a notifier
+// marks as heard what the device no longer holds and, on request, ends the play by
+// itself as a stream stopped by an error does.
+class TwoThreadDevice final : public wo::QueuedDevice {
+ public:
+  explicit TwoThreadDevice(std::weak_ptr<wo::DoneSink> sink)
+      : QueuedDevice(0, wo::Format{2, kRate, 16}, std::move(sink)) {
+    audio_ = std::thread([this] { playPeriods(); });
+    notifier_ = std::thread([this] { notifyHeard(); });
+  }
+  ~TwoThreadDevice() override {
+    shutdown();
+    stopping_ = true;
+    audio_.join();
+    notifier_.join();
+  }
+  void endByItself() { endRequested_ = true; }
+
+ private:
+  static constexpr size_t kPeriod = kRate / 100;
+  static constexpr uint64_t kHeldFrames = 4 * kPeriod;
+
+  void playPeriods() {
+    std::vector<int16_t> out(kPeriod * 2);
+    for (unsigned n = 0; !stopping_; ++n) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (n % 7 == 0) addUnderflow(kPeriod);
+      render(out.data(), kPeriod, 2);
+    }
+  }
+  void notifyHeard() {
+    while (!stopping_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (endRequested_.exchange(false)) returnAll();
+      const Progress p = progress();
+      // The periods the device holds are heard once it has gone on to silence.
+      const uint64_t lag = kHeldFrames > p.silentFrames ? kHeldFrames - p.silentFrames : 0;
+      markPlayed(p.handed - std::min<uint64_t>(p.handed, lag * 4), p);
+    }
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> endRequested_{false};
+  std::thread audio_;
+  std::thread notifier_;
+};
+
+// Plays on the device while the main thread does what the player does meanwhile; with
+// endByItself, also a play the device ends by itself. Ends by destroying the device in
+// mid-play, before its blocks go.
+void playBesideTheMainThread(std::unique_ptr<wo::Device>& owned, NoticeLog& log,
+                             const std::function<void()>& endByItself = {}) {
+  wo::Device& device = *owned;
+  std::array<std::vector<uint8_t>, 4> blocks;
+  std::array<wo::Header, 4> headers;
+  const auto writeAll = [&] {
+    log.done.clear();
+    for (size_t i = 0; i < headers.size(); ++i) {
+      blocks[i].assign(kBlockBytes, uint8_t(i));
+      headers[i].data = blocks[i].data();
+      headers[i].length = kBlockBytes;
+      ASSERT_EQ(device.prepare(headers[i]), wo::kNoError);
+      ASSERT_EQ(device.write(headers[i]), wo::kNoError);
+    }
+  };
+  const auto allReturnedInOrder = [&] {
+    ASSERT_EQ(log.done.size(), headers.size());
+    for (size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(log.done[i], &headers[i]);
+  };
+  const auto allReturned = [&] { return log.done.size() == headers.size(); };
+  // What the main thread does while a play sounds: a reload under the device's lock,
+  // the solo volumes and the cursor's position.
+  uint32_t round = 0;
+  const auto meanwhile = [&] {
+    {
+      std::lock_guard lock(device.dataLock());
+      for (auto& block : blocks)
+        platform::writeLE16(block.data() + (round * 4) % kBlockBytes, uint16_t(round));
+    }
+    uint32_t volume = 0;
+    device.getVolume(volume);
+    device.setVolume(round % 2 == 0 ? 0xFFFFFFFFu : 0x8000FFFFu);
+    uint64_t position = 0;
+    device.position(position);
+    (void)device.starvedFrames();
+    ++round;
+  };
+
+  // Played out: one notice per block, in the order written, once all was heard.
+  writeAll();
+  serveMainLoop(allReturned, std::chrono::seconds(20), meanwhile);
+  allReturnedInOrder();
+  uint64_t position = 0;
+  ASSERT_EQ(device.position(position), wo::kNoError);
+  EXPECT_GE(position, uint64_t(headers.size()) * kBlockBytes);
+
+  // A reset in mid-play returns what is left at once, in order.
+  writeAll();
+  serveMainLoop([&] { return !log.done.empty(); }, std::chrono::seconds(20), meanwhile);
+  ASSERT_EQ(device.reset(), wo::kNoError);
+  serveMainLoop(allReturned, std::chrono::seconds(5));
+  allReturnedInOrder();
+  ASSERT_EQ(device.position(position), wo::kNoError);
+  EXPECT_EQ(position, 0u);
+
+  if (endByItself) {
+    writeAll();
+    serveMainLoop([&] { return !log.done.empty(); }, std::chrono::seconds(20), meanwhile);
+    endByItself();
+    serveMainLoop(allReturned, std::chrono::seconds(5), meanwhile);
+    allReturnedInOrder();
+  }
+
+  // Gone in mid-play: the destructor resets and closes while the threads run.
+  writeAll();
+  serveMainLoop([] { return false; }, std::chrono::milliseconds(30), meanwhile);
+  owned.reset();
+  platform::mainloop::runPending();
+}
+
 TEST(WaveOutRtAudioThreads, NotifierAndCallbackBesideTheMainThread) {
   platform::mainloop::install(nullptr);
   wo::Backend& rt = wo::rtAudioBackend();
@@ -47,61 +173,16 @@ TEST(WaveOutRtAudioThreads, NotifierAndCallbackBesideTheMainThread) {
   auto log = std::make_shared<NoticeLog>();
   std::unique_ptr<wo::Device> device;
   ASSERT_EQ(rt.open(-1, wo::Format{2, kRate, 16}, log, device), wo::kNoError);
+  playBesideTheMainThread(device, *log);
+}
 
-  std::array<std::vector<uint8_t>, 4> blocks;
-  std::array<wo::Header, 4> headers;
-  const auto writeAll = [&] {
-    for (size_t i = 0; i < headers.size(); ++i) {
-      blocks[i].assign(kBlockBytes, uint8_t(i));
-      headers[i].data = blocks[i].data();
-      headers[i].length = kBlockBytes;
-      ASSERT_EQ(device->prepare(headers[i]), wo::kNoError);
-      ASSERT_EQ(device->write(headers[i]), wo::kNoError);
-    }
-  };
-  // What the main thread does while a play sounds: a reload under the device's lock,
-  // the solo volumes and the cursor's position.
-  uint32_t round = 0;
-  const auto meanwhile = [&] {
-    {
-      std::lock_guard lock(device->dataLock());
-      for (auto& block : blocks)
-        platform::writeLE16(block.data() + (round * 4) % kBlockBytes, uint16_t(round));
-    }
-    uint32_t volume = 0;
-    device->getVolume(volume);
-    device->setVolume(round % 2 == 0 ? 0xFFFFFFFFu : 0x8000FFFFu);
-    uint64_t position = 0;
-    device->position(position);
-    (void)device->starvedFrames();
-    ++round;
-  };
-
-  // Played out: one notice per block, in the order written, once all was heard.
-  writeAll();
-  ASSERT_TRUE(serveMainLoop([&] { return log->done.size() == headers.size(); },
-                            std::chrono::seconds(20), meanwhile));
-  for (size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(log->done[i], &headers[i]);
-  uint64_t position = 0;
-  ASSERT_EQ(device->position(position), wo::kNoError);
-  EXPECT_GE(position, uint64_t(headers.size()) * kBlockBytes);
-
-  // A reset in mid-play returns what is left at once, in order.
-  log->done.clear();
-  writeAll();
-  serveMainLoop([&] { return !log->done.empty(); }, std::chrono::seconds(20), meanwhile);
-  ASSERT_EQ(device->reset(), wo::kNoError);
-  serveMainLoop([&] { return log->done.size() == headers.size(); }, std::chrono::seconds(5));
-  ASSERT_EQ(log->done.size(), headers.size());
-  for (size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(log->done[i], &headers[i]);
-  ASSERT_EQ(device->position(position), wo::kNoError);
-  EXPECT_EQ(position, 0u);
-
-  // Gone in mid-play: the destructor resets and closes while the notifier runs.
-  writeAll();
-  serveMainLoop([] { return false; }, std::chrono::milliseconds(30), meanwhile);
-  device.reset();
-  platform::mainloop::runPending();
+TEST(WaveOutRtAudioThreads, TheQueueDrivenAsTheDeviceDrivesItWithoutASoundServer) {
+  platform::mainloop::install(nullptr);
+  auto log = std::make_shared<NoticeLog>();
+  auto made = std::make_unique<TwoThreadDevice>(log);
+  TwoThreadDevice* const queue = made.get();
+  std::unique_ptr<wo::Device> device = std::move(made);
+  playBesideTheMainThread(device, *log, [queue] { queue->endByItself(); });
 }
 
 }  // namespace
