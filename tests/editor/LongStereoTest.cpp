@@ -33,18 +33,20 @@ namespace {
 constexpr uint32_t kRate = 44100;
 constexpr int64_t kTenMs = kRate / 100;  // frames
 
+constexpr int64_t kKick = 4410;  // frames of each kick, the last ones all but silent
+
 // A mono drum track: kicks (a low sine with a noisy attack, dying away within 50 ms) at
 // known frames 200 ms to 1 s apart on digital silence. Most gaps are short: shorter than
 // two pixels of a minute's whole-sample view in the window as it opens (some 520 pixels).
 struct DrumTrack {
-  std::vector<int64_t> hits;  // first frame of each kick
-  std::vector<int16_t> samples;
+  int64_t frames = 0;
+  std::vector<int64_t> hits;   // first frame of each kick
+  std::vector<int16_t> kicks;  // the samples of each kick, one after the other
 };
 
 DrumTrack drumTrack(int64_t frames) {
-  constexpr int64_t kKick = 4410;
   DrumTrack track;
-  track.samples.assign(size_t(frames), 0);
+  track.frames = frames;
   uint32_t state = 20261216;
   const auto next = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -55,7 +57,7 @@ DrumTrack drumTrack(int64_t frames) {
     for (int64_t k = 0; k < kKick; ++k) {
       const double noise = double(int32_t(next() % 4096) - 2048) * 3.0;
       const double tone = 12000.0 * std::sin(2 * std::numbers::pi * 120.0 * double(k) / kRate);
-      track.samples[size_t(at + k)] = int16_t(std::exp(-double(k) / 300.0) * (tone + noise));
+      track.kicks.push_back(int16_t(std::exp(-double(k) / 300.0) * (tone + noise)));
     }
     // 200 ms plus up to 800 ms, skewed towards the short gaps.
     const double u = double(next() % 10000) / 10000.0;
@@ -64,22 +66,27 @@ DrumTrack drumTrack(int64_t frames) {
   return track;
 }
 
-// The samples as little-endian bytes, each sample on every channel.
-fixtures::Bytes pcmBytes(const std::vector<int16_t>& samples, int channels) {
-  fixtures::Bytes bytes(samples.size() * size_t(channels) * 2);
-  size_t at = 0;
-  for (const int16_t sample : samples)
-    for (int c = 0; c < channels; ++c) {
-      bytes[at++] = uint8_t(uint16_t(sample) & 0xFF);
-      bytes[at++] = uint8_t(uint16_t(sample) >> 8);
-    }
+// The track as little-endian bytes, each sample on every channel, and `padding` zero
+// bytes after them. Only the kicks are written: the silence between them is zero already.
+fixtures::Bytes pcmBytes(const DrumTrack& track, int channels, size_t padding = 0) {
+  const size_t frameBytes = size_t(channels) * 2;
+  fixtures::Bytes bytes(size_t(track.frames) * frameBytes + padding, 0);
+  const int16_t* kick = track.kicks.data();
+  for (const int64_t hit : track.hits) {
+    uint8_t* out = bytes.data() + size_t(hit) * frameBytes;
+    for (int64_t k = 0; k < kKick; ++k, ++kick)
+      for (int c = 0; c < channels; ++c) {
+        *out++ = uint8_t(uint16_t(*kick) & 0xFF);
+        *out++ = uint8_t(uint16_t(*kick) >> 8);
+      }
+  }
   return bytes;
 }
 
-// A stereo WAV of these samples: the header with the data's size, then the data, written
+// The track as a stereo WAV: the header with the data's size, then the data, written
 // as it is made rather than copied into one image.
-void writeStereoWav(const std::string& path, const std::vector<int16_t>& samples) {
-  const fixtures::Bytes data = pcmBytes(samples, 2);
+void writeStereoWav(const std::string& path, const DrumTrack& track) {
+  const fixtures::Bytes data = pcmBytes(track, 2);
   const uint32_t size = uint32_t(data.size());
   const fixtures::Bytes header = fixtures::riffImage(
       {fixtures::fmtChunk({.channels = 2}), fixtures::Chunk("data", {}, size)}, "WAVE",
@@ -100,12 +107,10 @@ std::vector<int64_t> pointsInUse() {
 }
 
 // The points in use of the mono file at the same threshold, by the hit finder itself.
-std::vector<int64_t> monoPointsInUse(const std::vector<int16_t>& samples) {
+std::vector<int64_t> monoPointsInUse(const DrumTrack& track) {
+  const int64_t size = track.frames * 2;
   platform::MemoryStream stream;
-  fixtures::Bytes bytes = pcmBytes(samples, 1);
-  const int64_t size = int64_t(bytes.size());
-  bytes.resize(bytes.size() + 64, 0);  // the pad the load leaves after the samples
-  stream.assign(std::move(bytes));
+  stream.assign(pcmBytes(track, 1, 64));  // with the pad the load leaves after the samples
   const analysis::SampleView view(stream, size, 1);
   auto found = std::make_unique<doc::PointTable>();
   auto used = std::make_unique<doc::PointTable>();
@@ -139,7 +144,13 @@ void expectOnePointPerHit(const std::vector<int64_t>& points, const std::vector<
   EXPECT_EQ(matched, hits.size()) << "kicks with exactly one point";
 }
 
-class LongStereo : public MainFormFixture {
+struct Length {
+  const char* name;
+  int64_t seconds;
+};
+
+// One process a length under ctest: the ten minutes take the longest by far.
+class LongStereo : public MainFormFixture, public testing::WithParamInterface<Length> {
  protected:
   void SetUp() override {
     MainFormFixture::SetUp();
@@ -154,7 +165,7 @@ class LongStereo : public MainFormFixture {
   // command line and analysed.
   std::unique_ptr<TMainForm> openStereo(const DrumTrack& track) {
     const std::string path = fixtures::scratchPath("drums.wav");
-    writeStereoWav(path, track.samples);
+    writeStereoWav(path, track);
     auto window = startWindow({"brackenloop", QString::fromStdString(path)});
     testing_support::settleLoadAndAnalysis();
     return window;
@@ -168,44 +179,43 @@ class LongStereo : public MainFormFixture {
   }
 };
 
-TEST_F(LongStereo, KeepsTheHitsOfTheSameSoundInMono) {
-  struct Row {
-    const char* name;
-    int64_t seconds;
-  };
-  const Row rows[] = {{"1 minute", 60}, {"2.5 minutes", 150}, {"10 minutes", 600}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const DrumTrack track = drumTrack(row.seconds * kRate);
-    ASSERT_LE(track.hits.size(), 3500u) << "both channels' points must fit the table";
-    const auto window = openStereo(track);
-    ASSERT_TRUE(doc::FileLoaded);
-    ASSERT_EQ(doc::SampleChannels, 2);
-    ASSERT_TRUE(doc::StereoLinked);
-    ASSERT_FALSE(doc::FoundOverflow);
-    ASSERT_NO_FATAL_FAILURE(sliderToTheTop(*window));
+TEST_P(LongStereo, KeepsTheHitsOfTheSameSoundInMono) {
+  const DrumTrack track = drumTrack(GetParam().seconds * kRate);
+  ASSERT_LE(track.hits.size(), 3500u) << "both channels' points must fit the table";
+  const auto window = openStereo(track);
+  ASSERT_TRUE(doc::FileLoaded);
+  ASSERT_EQ(doc::SampleChannels, 2);
+  ASSERT_TRUE(doc::StereoLinked);
+  ASSERT_FALSE(doc::FoundOverflow);
+  ASSERT_NO_FATAL_FAILURE(sliderToTheTop(*window));
 
-    const std::vector<int64_t> mono = monoPointsInUse(track.samples);
-    // The track is one the hit finder reads well: in mono, a point for every kick.
-    expectOnePointPerHit(mono, track.hits);
+  const std::vector<int64_t> mono = monoPointsInUse(track);
+  // The track is one the hit finder reads well: in mono, a point for every kick.
+  expectOnePointPerHit(mono, track.hits);
 
-    const std::vector<int64_t> stereo = pointsInUse();
-    EXPECT_NEAR(double(stereo.size()), double(mono.size()), 0.01 * double(mono.size()));
-    size_t near = 0;
-    for (const int64_t frame : stereo) near += distanceToNearest(mono, frame) <= kTenMs;
-    EXPECT_EQ(near, stereo.size()) << "points within 10 ms of a mono point";
+  const std::vector<int64_t> stereo = pointsInUse();
+  EXPECT_NEAR(double(stereo.size()), double(mono.size()), 0.01 * double(mono.size()));
+  size_t near = 0;
+  for (const int64_t frame : stereo) near += distanceToNearest(mono, frame) <= kTenMs;
+  EXPECT_EQ(near, stereo.size()) << "points within 10 ms of a mono point";
 
-    // Apart and linked again: one point per kick, as before.
-    const int32_t linked = doc::FoundCount;
-    window->action("LR2")->trigger();  // "L / R"
-    ASSERT_FALSE(doc::StereoLinked);
-    EXPECT_EQ(doc::FoundCount, 2 * linked);
-    window->action("LR1")->trigger();  // "L + R"
-    ASSERT_TRUE(doc::StereoLinked);
-    QApplication::processEvents();
-    expectOnePointPerHit(pointsInUse(), track.hits);
-  }
+  // Apart and linked again: one point per kick, as before.
+  const int32_t linked = doc::FoundCount;
+  window->action("LR2")->trigger();  // "L / R"
+  ASSERT_FALSE(doc::StereoLinked);
+  EXPECT_EQ(doc::FoundCount, 2 * linked);
+  window->action("LR1")->trigger();  // "L + R"
+  ASSERT_TRUE(doc::StereoLinked);
+  QApplication::processEvents();
+  expectOnePointPerHit(pointsInUse(), track.hits);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongStereo,
+                         testing::Values(Length{"OneMinute", 60}, Length{"TwoAndAHalfMinutes", 150},
+                                         Length{"TenMinutes", 600}),
+                         [](const testing::TestParamInfo<Length>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace editor_testing
