@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ struct Length {
   const char* name;
   int64_t seconds;
 };
+void PrintTo(const Length& length, std::ostream* out) { *out << length.name; }
 
 // One process a length under ctest: the ten minutes take the longest by far.
 class LongStereo : public MainFormFixture, public testing::WithParamInterface<Length> {
