@@ -22,6 +22,7 @@ constexpr int kBothChannels = 3;
 constexpr int kLeftOnly = 2;
 constexpr int kRightOnly = 1;
 constexpr uint32_t kFrameMask = ~uint32_t(3);
+constexpr int64_t kStereoFrame = 4;
 
 bool stereo() { return doc::SampleChannels == 2; }
 
@@ -47,6 +48,14 @@ void alignLocators() {
 }
 
 int32_t foundCount() { return std::clamp<int32_t>(doc::FoundCount, 0, doc::kMaxPoints); }
+
+// Two pixels of the whole-sample view, but at most 10 ms of stereo frames: the merge
+// joins the two channels' points of one hit, and two pixels of a long file span many hits.
+double mergeDistance(int width) {
+  const double pixels = double(doc::SampleSize) / width * doc::SampleChannels;
+  const int64_t tenMs = platform::RoundHalfEven(doc::SampleRate * 0.010) * kStereoFrame;
+  return std::min(pixels, double(tenMs));
+}
 
 }  // namespace
 
@@ -119,7 +128,7 @@ bool splitFoundPoints() {
 }
 
 void mergeFoundPoints(int width) {
-  const double gap = double(doc::SampleSize) / width * doc::SampleChannels;
+  const double gap = mergeDistance(width);
   doc::PointTable& points = doc::FoundPoints;
   const int32_t last = foundCount() + 1;  // the end sentinel walks with the points
   int32_t kept = 0;

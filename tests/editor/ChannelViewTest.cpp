@@ -89,8 +89,8 @@ TEST_F(ChannelView, SplitOnAFullTableKeepsToItAndRaisesTheWarningOnce) {
   EXPECT_EQ(doc::FoundOverflowRaises, raises + 1);
 
   // The merge lacks no room, so the warning may come again after a later overflow.
-  // Every point lies within 2,500 bytes (two pixels) of the one before: only the end
-  // sentinel is kept.
+  // Every point lies within 1,764 bytes (10 ms; two pixels are 2,500) of the one before:
+  // only the end sentinel is kept.
   model.LinkChannels(false);
   EXPECT_FALSE(doc::FoundOverflow);
   EXPECT_EQ(doc::FoundCount, 0);
@@ -125,6 +125,38 @@ TEST_F(ChannelView, MergeLosesAPointThatCloseToTheEnd) {
   EXPECT_EQ(doc::FoundPoints[2].Channel, 1);
   EXPECT_EQ(doc::LeftLocator, 4000);
   EXPECT_EQ(doc::RightLocator, 170000);
+}
+
+TEST_F(ChannelView, MergeDistanceIsTwoPixelsOfTheWholeSampleUpToTenMilliseconds) {
+  struct Case {
+    const char* name;
+    uint32_t rate;
+    int64_t bytes;
+    int width;
+    uint32_t distance;  // the widest gap merged, by hand
+  };
+  const Case cases[] = {
+      {"2 s loop: two pixels", 44100, 352800, 800, 882},
+      {"4 s loop: two pixels, also 10 ms", 44100, 705600, 800, 1764},
+      {"4 s loop on 400 pixels: 10 ms", 44100, 705600, 400, 1764},
+      {"10 minutes: 10 ms", 44100, 105840000, 800, 1764},
+      {"10 minutes at 48 kHz", 48000, 115200000, 800, 1920},
+      // 220.5 frames in 10 ms round to even: 220.
+      {"10 minutes at 22,050 Hz", 22050, 52920000, 800, 880},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::SampleRate = c.rate;
+    sample(2, c.bytes);
+    window.width = c.width;
+    doc::StereoLinked = false;
+    // The second point is the distance after the first, the third one byte more after it.
+    const uint32_t second = 4000 + c.distance;
+    foundPoints({4000, second, second + c.distance + 1}, 2);
+    model.LinkChannels(false);
+    EXPECT_EQ(foundPositions(), (std::vector<uint32_t>{4000, (second + c.distance + 1) & ~3u}));
+    EXPECT_EQ(foundTags(), (std::vector<int>{1, 1}));
+  }
 }
 
 TEST_F(ChannelView, LinkFromThePlayButtonSkipsTheRelayout) {

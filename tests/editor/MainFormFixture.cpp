@@ -9,6 +9,7 @@
 
 #include "analysis/Document.h"
 #include "editor/ConfigValues.h"
+#include "editor/EditState.h"
 #include "playback/LoopPlayer.h"
 #include "playback/ThdTimer.h"
 #include "platform/Registry.h"
@@ -91,6 +92,20 @@ std::unique_ptr<TMainForm> MainFormFixture::startWindowWithLoopPlayer(
   window->show();
   QApplication::processEvents();
   return window;
+}
+
+void MainFormFixture::clearOpenDocument() {
+  doc::SampleStream.clear();
+  doc::SampleSize = 0;
+  doc::CurrentFile.clear();
+  doc::FileLoaded = false;
+  doc::StereoLinked = false;
+  doc::FoundPoints = {};
+  doc::FoundCount = 0;
+  doc::SegmentPoints = {};
+  doc::SegmentCount = 0;
+  doc::clearFoundOverflow();
+  editor::resetEditState();
 }
 
 void MainFormFixture::storeValue(const std::string& name, const std::string& text) const {

@@ -38,6 +38,10 @@ class MainFormFixture : public testing::Test {
   // cursor timer without a thread whose ticks the test calls; shown, no file.
   std::unique_ptr<TMainForm> startWindowWithLoopPlayer(playback::LoopPlayer*& player);
 
+  // No file open: no sample, no points, linked channels off and the edit state fresh;
+  // for tests that load files, before and after.
+  static void clearOpenDocument();
+
   // The Config key's values below HKEY_LOCAL_MACHINE, as stored.
   void storeValue(const std::string& name, const std::string& text) const;
   std::optional<std::string> storedValue(const std::string& name) const;
