@@ -201,4 +201,30 @@ TEST_F(SaveForm, EachDialogBringsItsOwnCaptionFiltersAndExtension) {
   }
 }
 
+// The show step's rule on what the commands hand over: a name that already has the
+// filter's extension stays whole; one with another extension takes the filter's.
+TEST_F(SaveForm, TheShowStepPutsTheFilterExtensionOnTheNameItIsHanded) {
+  struct Case {
+    const saving::SaveDialogDefinition* definition;
+    const char* handed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {&saving::waveDialogDefinition(), "take.v2.wav", "take.v2.wav"},
+      {&saving::waveDialogDefinition(), "a.b.wav", "a.b.wav"},
+      {&saving::waveDialogDefinition(), "take.wav", "take.wav"},
+      {&saving::midiDialogDefinition(), "loop.wav", "loop.mid"},
+      {&saving::fontDialogDefinition(), "loop.wav", "loop.sf2"},
+      {&saving::fontDialogDefinition(), "t.mid", "t.sf2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.definition->name + " handed " + c.handed);
+    saving::SaveDialogState dialog(*c.definition, folderPath);
+    dialog.FileName = c.handed;
+    openFor(dialog);
+    EXPECT_EQ(box()->text(), c.shown);
+    form.reject();
+  }
+}
+
 }  // namespace

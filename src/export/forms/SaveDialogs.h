@@ -42,6 +42,8 @@ class SaveDialogState {
   const SaveDialogDefinition& definition() const { return *definition_; }
   const std::string& initialDir() const { return *folder_; }
   void setInitialDir(std::string folder) { *folder_ = std::move(folder); }
+  // The extension the chosen filter puts on a name; empty where it puts none.
+  std::string filterExtension() const;
 
   std::string FileName;
   int FilterIndex;
@@ -65,6 +67,9 @@ struct SaveDialogs {
 // the show handler sets them.
 using FilterExtensions = std::array<std::string, 4>;
 FilterExtensions filterExtensions(const SaveDialogDefinition& definition);
+
+// The entry of filterIndex (1-based); empty when there is none.
+std::string extensionAt(const FilterExtensions& extensions, int filterIndex);
 
 // What the name box reads after a show or a filter change under filterIndex: the typed
 // name in step with that filter's extension; unchanged where the entry is empty.

@@ -112,9 +112,7 @@ void TSaveForm::SaveDialogSelectionChange() {
 // A name typed after the last filter change gets the chosen filter's extension, not
 // the one the dialog started with.
 void TSaveForm::followFilterSuffix() {
-  const int index = currentFilterIndex();
-  if (index < 1 || index > int(FilterExt.size())) return;
-  const std::string& extension = FilterExt[size_t(index - 1)];
+  const std::string extension = saving::extensionAt(FilterExt, currentFilterIndex());
   if (extension.size() > 1) embedded_->setDefaultSuffix(qt(extension.substr(1)));
 }
 
