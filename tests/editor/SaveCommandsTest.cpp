@@ -31,6 +31,7 @@
 #include "export/SegmentTables.h"
 #include "export/forms/SaveDialogs.h"
 #include "export/forms/savedform.h"
+#include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSaveDialogs.h"
 
@@ -253,6 +254,39 @@ TEST_F(SaveCommands, SaveAsOffersTheFilesOwnNameWhateverItsDots) {
     EXPECT_EQ(afterChange.toStdString(), c.otherFilter);
   }
   for (const char* folder : {"loops", "x", "my.loops"}) EXPECT_TRUE(fs::is_empty(T / folder));
+}
+
+// The folder the dialog opens in: the stored one while it exists, else the open file's,
+// else home; what is stored stays as it was.
+TEST_F(SaveCommands, AMissingSaveFolderOpensInTheOpenFilesFolderElseHome) {
+  fs::create_directories(T / "home");
+  fs::create_directories(T / "kept");
+  fs::create_directories(T / "loops");
+  const testing_support::EnvVar home("HOME", (T / "home").c_str());
+  struct Case {
+    std::string stored;
+    std::string current;
+    fs::path opens;
+  };
+  const Case cases[] = {
+      {(T / "kept").string(), (T / "loops" / "beat.wav").string(), T / "kept"},
+      {(T / "gone").string(), (T / "loops" / "beat.wav").string(), T / "loops"},
+      {"c:\\windows\\desktop", (T / "loops" / "beat.wav").string(), T / "loops"},
+      {"", (T / "loops" / "beat.wav").string(), T / "loops"},
+      {(T / "gone").string(), "Untitled", T / "home"},
+      {(T / "gone").string(), (T / "gone" / "beat.wav").string(), T / "home"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " with " + c.current);
+    loadMono(100, c.current);
+    saveDialogs().reset();
+    waveDialog().setInitialDir(c.stored);
+    saveDialogs().answerCancel();
+    window->SaveAsitemClick();
+    ASSERT_EQ(saveDialogs().shown().size(), 1u);
+    EXPECT_EQ(saveDialogs().shown()[0].folder, c.opens.string());
+    EXPECT_EQ(editor::settings.SaveFolder, c.stored);
+  }
 }
 
 // ---- Failed saves and the hand-shake ----

@@ -18,8 +18,10 @@
 
 #include <string>
 
+#include "analysis/Document.h"
 #include "export/forms/SaveDialogs.h"
 #include "export/forms/savedform.h"
+#include "support/EnvVar.h"
 
 namespace {
 
@@ -225,6 +227,39 @@ TEST_F(SaveForm, TheShowStepPutsTheFilterExtensionOnTheNameItIsHanded) {
     EXPECT_EQ(box()->text(), c.shown);
     form.reject();
   }
+}
+
+// A stored folder that has gone opens the open file's folder, else home.
+TEST_F(SaveForm, TheDialogOpensInAFolderThatExists) {
+  const QString loops = inFolder("loops"), home = inFolder("home");
+  ASSERT_TRUE(QDir().mkpath(loops));
+  ASSERT_TRUE(QDir().mkpath(home));
+  const testing_support::EnvVar homeVariable("HOME", QFile::encodeName(home).constData());
+  const std::string gone = QFile::encodeName(inFolder("gone")).toStdString();
+  const std::string inLoops = QFile::encodeName(loops + "/beat.wav").toStdString();
+  struct Case {
+    std::string stored;
+    std::string current;
+    QString opens;
+  };
+  const Case cases[] = {
+      {folderPath, inLoops, folder_.path()},
+      {gone, inLoops, loops},
+      {"", inLoops, loops},
+      {gone, "", home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " with \"" + c.current + "\"");
+    std::string stored = c.stored;
+    doc::CurrentFile = c.current;
+    saving::SaveDialogState dialog(saving::waveDialogDefinition(), stored);
+    openFor(dialog);
+    EXPECT_EQ(QDir(form.embeddedDialog()->directory()).canonicalPath(),
+              QDir(c.opens).canonicalPath());
+    EXPECT_EQ(stored, c.stored);
+    form.reject();
+  }
+  doc::CurrentFile.clear();
 }
 
 }  // namespace

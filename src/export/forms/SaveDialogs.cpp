@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "editor/Folders.h"
 #include "editor/Settings.h"
 #include "export/SaveNames.h"
 
@@ -75,6 +76,8 @@ SaveDialogState::SaveDialogState(const SaveDialogDefinition& definition, std::st
       FilterIndex(definition.filterIndex),
       definition_(&definition),
       folder_(&folder) {}
+
+std::string SaveDialogState::firstFolder() const { return editor::existingFolder(*folder_); }
 
 std::string SaveDialogState::filterExtension() const {
   return extensionAt(filterExtensions(*definition_), FilterIndex);

@@ -40,8 +40,10 @@ class SaveDialogState {
   SaveDialogState(const SaveDialogDefinition& definition, std::string& folder);
 
   const SaveDialogDefinition& definition() const { return *definition_; }
+  // The folder as kept; the dialog opens in firstFolder(), a folder that exists.
   const std::string& initialDir() const { return *folder_; }
   void setInitialDir(std::string folder) { *folder_ = std::move(folder); }
+  std::string firstFolder() const;
   // The extension the chosen filter puts on a name; empty where it puts none.
   std::string filterExtension() const;
 

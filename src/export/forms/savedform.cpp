@@ -61,7 +61,7 @@ void TSaveForm::buildEmbedded(const saving::SaveDialogState& dialog) {
   if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
     embedded_->selectNameFilter(filters.at(dialog.FilterIndex - 1));
   embedded_->setDefaultSuffix(qt(definition.defaultExt));
-  if (!dialog.initialDir().empty()) embedded_->setDirectory(qt(dialog.initialDir()));
+  embedded_->setDirectory(QFile::decodeName(dialog.firstFolder().c_str()));
   if (QLineEdit* box = nameBox()) box->setText(QFile::decodeName(dialog.FileName.c_str()));
   layout()->addWidget(embedded_);
   embedded_->show();
