@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "analysis/Document.h"
+#include "editor/Folders.h"
 #include "editor/Settings.h"
 #include "platform/Dialogs.h"
 
@@ -51,7 +52,7 @@ ConfigValue makeValue(std::string_view name, ConfigGroup group, ConfigCodec code
 }
 
 ConfigValue folder(std::string_view name, std::string* variable) {
-  return makeValue(name, ConfigGroup::Folders, ConfigCodec::Text, kFolderDefault, variable);
+  return makeValue(name, ConfigGroup::Folders, ConfigCodec::Text, std::nullopt, variable);
 }
 
 ConfigValue colour(std::string_view name, WaveColour which) {
@@ -237,8 +238,10 @@ bool shouldWrite(const ConfigWrite& write, std::string_view text) {
 
 std::string defaultTextOf(const ConfigValue& value) {
   if (value.defaultText) return std::string(*value.defaultText);
+  // Read when the value is, so a folder default is this user's home.
+  if (value.group == ConfigGroup::Folders) return homeFolder();
   const TColor* const* colour = std::get_if<TColor*>(&value.variable);
-  assert(colour && "only a colour takes its current value as default");
+  assert(colour && "only a colour or a folder takes its default when read");
   return colour ? encodeColour(**colour) : std::string();
 }
 

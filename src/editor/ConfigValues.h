@@ -22,7 +22,6 @@ namespace editor {
 // HKEY_CURRENT_USER.
 inline constexpr std::string_view kConfigKeyPath =
     "SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config";
-inline constexpr std::string_view kFolderDefault = "c:\\windows\\desktop";
 inline constexpr std::string_view kControlPanelDefault =
     "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe";
 inline constexpr const char* kRegistryAccessFailed =
@@ -44,7 +43,8 @@ struct ConfigValue {
   std::string_view name;
   ConfigGroup group = ConfigGroup::Flags;
   ConfigCodec codec = ConfigCodec::Text;
-  // Nullopt: the colour text of the variable's value at that moment (its start value).
+  // Nullopt: the colour text of the variable's value at that moment (its start value),
+  // or for a folder the home folder.
   std::optional<std::string_view> defaultText;
   ConfigVariable variable;
   // Byte values are clamped to this range before they are cut to 8 bits.

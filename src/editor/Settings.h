@@ -36,7 +36,7 @@ inline constexpr WaveColourTable kStartWaveColours{0x804000, 0x000000, 0x0080FF,
 constexpr int kRecentFileCount = 4;
 
 struct Settings {
-  // ---- Dialog folders ----
+  // ---- Dialog folders: as stored; a dialog opens in existingFolder() of one (Folders.h) ----
   std::string OpenFolder;       // the open dialog window's first folder
   std::string SaveFolder;       // WAV and AIFF save dialog
   std::string SoundBankFolder;  // sound bank save dialog

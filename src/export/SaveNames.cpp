@@ -24,10 +24,11 @@ std::string withFilterExtension(const std::string& text, const std::string& exte
   return parts.folder + parts.stem + extension;
 }
 
-std::optional<std::string> saveAsOfferedName(const std::string& currentFile) {
+std::optional<std::string> saveAsOfferedName(const std::string& currentFile,
+                                             const std::string& extension) {
   const NameParts parts = splitName(currentFile);
   if (parts.stem.empty()) return std::nullopt;
-  return parts.stem;
+  return parts.stem + extension;
 }
 
 std::string singleFileName(const std::string& chosen) { return chosen; }

@@ -20,9 +20,11 @@ NameParts splitName(const std::string& name);
 // `extension` (with its dot), one is added when there is none, an empty box stays empty.
 std::string withFilterExtension(const std::string& text, const std::string& extension);
 
-// The name Save As offers: the file-name part of the current file up to its last "."
-// (all of it when it has none); nothing when the file-name part is empty.
-std::optional<std::string> saveAsOfferedName(const std::string& currentFile);
+// The name Save As offers under a filter: the file-name part of the current file up to
+// its last "." (all of it when it has none) with the filter's extension on it, so that
+// the dialog's extension rule leaves it whole; nothing when the file-name part is empty.
+std::optional<std::string> saveAsOfferedName(const std::string& currentFile,
+                                             const std::string& extension);
 
 // A single-file save writes exactly the chosen name: the one the overwrite prompt
 // confirmed and the one Save As records.

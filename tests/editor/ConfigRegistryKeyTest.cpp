@@ -18,6 +18,7 @@
 #include "editor/ConfigValues.h"
 #include "editor/Settings.h"
 #include "platform/Registry.h"
+#include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,8 @@ class ConfigRegistryKeyTest : public testing::Test {
   }
 
   fs::path folder;
+  // The folders' default.
+  testing_support::EnvVar home{"HOME", "/home/loop-maker"};
   ConfigContext context;
 
  private:
@@ -133,7 +136,7 @@ TEST_F(ConfigRegistryKeyTest, FirstStartAndCloseFillTheConfigSectionOfHKLM) {
       {"Seconds", "4"},
       {"EnableUndo", "true"},
       {"ShowTips", "true"},
-      {"OpenDir", "c:\\windows\\desktop"},
+      {"OpenDir", "/home/loop-maker"},
       {"EditLoc", "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe"},
       {"BGColour", "$00804000"},
       {"LineColour", "clBlack"},

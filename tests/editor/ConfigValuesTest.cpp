@@ -8,6 +8,7 @@
 #include "analysis/Document.h"
 #include "editor/ConfigValues.h"
 #include "editor/Settings.h"
+#include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
 #include "editor/ConfigKeyDouble.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 using NamedTexts = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kFolder = "c:\\windows\\desktop";
+// The folders default to the user's home, which the tests name.
+const std::string kFolder = "/home/loop-maker";
 const std::string kControlPanel = "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe";
 
 // Every value read at start with its default text, in reading order.
@@ -90,6 +92,7 @@ class ConfigValuesTest : public testing::Test {
     return found == key.values.end() ? "<absent>" : found->second;
   }
 
+  testing_support::EnvVar home{"HOME", kFolder.c_str()};
   ConfigKeyDouble key;
   ConfigContext context;
 };

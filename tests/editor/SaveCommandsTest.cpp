@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -26,6 +30,8 @@
 #include "export/KeymapSettings.h"
 #include "export/SegmentTables.h"
 #include "export/forms/SaveDialogs.h"
+#include "export/forms/savedform.h"
+#include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSaveDialogs.h"
 
@@ -199,27 +205,88 @@ TEST_F(SaveCommands, SaveAsOffersTheFileNameWritesTheChosenFileAndMakesItTheDocu
   EXPECT_EQ(title(), "new.aif - Brackenloop");
 }
 
-TEST_F(SaveCommands, SaveAsOffersTheNameUpToItsLastDotWhateverTheFolders) {
+// What the name box reads when Save As shows it, then after a change to the other
+// filter, through the scripted responder and through the real dialog.
+TEST_F(SaveCommands, SaveAsOffersTheFilesOwnNameWhateverItsDots) {
   struct Case {
     const char* current;
+    int filterIndex;  // the filter chosen last: 1 AIFF, 2 Wave
     const char* offered;
+    const char* otherFilter;
   };
   const Case cases[] = {
-      {"loops/beat.wav", "beat.wav"},
-      {"my.loops/beat.wav", "beat.wav"},
-      {"my.loops/beat", "beat.wav"},
-      // The show handler then swaps the extension the offered name still has.
-      {"my.loops/take.final.aiff", "take.wav"},
+      {"loops/beat.wav", 2, "beat.wav", "beat.aif"},
+      {"loops/take.v2.wav", 2, "take.v2.wav", "take.v2.aif"},
+      {"loops/take.v2.wav", 1, "take.v2.aif", "take.v2.wav"},
+      {"x/a.b.c", 2, "a.b.wav", "a.b.aif"},
+      {"x/take.final", 2, "take.wav", "take.aif"},
+      {"my.loops/beat.wav", 2, "beat.wav", "beat.aif"},
+      {"my.loops/beat", 2, "beat.wav", "beat.aif"},
+      {"my.loops/take.final.aiff", 2, "take.final.wav", "take.final.aif"},
+  };
+  for (const char* folder : {"loops", "x", "my.loops"}) fs::create_directories(T / folder);
+  waveDialog().setInitialDir(T.string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.current) + " under filter " + std::to_string(c.filterIndex));
+    loadMono(100, (T / c.current).string());
+    saveDialogs().reset();
+    waveDialog().FilterIndex = c.filterIndex;
+    saveDialogs().answerCancel({3 - c.filterIndex});
+    window->SaveAsitemClick();
+    ASSERT_EQ(saveDialogs().shown().size(), 1u);
+    EXPECT_EQ(saveDialogs().shown()[0].nameBox,
+              (std::vector<std::string>{c.offered, c.otherFilter}));
+
+    TSaveForm form;
+    saving::installSaveDialogService(&form);
+    waveDialog().FilterIndex = c.filterIndex;
+    QString shown, afterChange;
+    QTimer::singleShot(0, &form, [&] {
+      shown = form.nameBox()->text();
+      auto* types = form.embeddedDialog()->findChild<QComboBox*>("fileTypeCombo");
+      QTest::keyClick(types, c.filterIndex == 2 ? Qt::Key_Up : Qt::Key_Down);
+      afterChange = form.nameBox()->text();
+      form.reject();
+    });
+    window->SaveAsitemClick();
+    saving::installSaveDialogService(&saveDialogs());
+    EXPECT_EQ(shown.toStdString(), c.offered);
+    EXPECT_EQ(afterChange.toStdString(), c.otherFilter);
+  }
+  for (const char* folder : {"loops", "x", "my.loops"}) EXPECT_TRUE(fs::is_empty(T / folder));
+}
+
+// The folder the dialog opens in: the stored one while it exists, else the open file's,
+// else home; what is stored stays as it was.
+TEST_F(SaveCommands, AMissingSaveFolderOpensInTheOpenFilesFolderElseHome) {
+  fs::create_directories(T / "home");
+  fs::create_directories(T / "kept");
+  fs::create_directories(T / "loops");
+  const testing_support::EnvVar home("HOME", (T / "home").c_str());
+  struct Case {
+    std::string stored;
+    std::string current;
+    fs::path opens;
+  };
+  const Case cases[] = {
+      {(T / "kept").string(), (T / "loops" / "beat.wav").string(), T / "kept"},
+      {(T / "gone").string(), (T / "loops" / "beat.wav").string(), T / "loops"},
+      {"c:\\windows\\desktop", (T / "loops" / "beat.wav").string(), T / "loops"},
+      {"", (T / "loops" / "beat.wav").string(), T / "loops"},
+      {(T / "gone").string(), "Untitled", T / "home"},
+      {(T / "gone").string(), (T / "gone" / "beat.wav").string(), T / "home"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.current);
-    loadMono(100, (T / c.current).string());
+    SCOPED_TRACE(c.stored + " with " + c.current);
+    loadMono(100, c.current);
+    saveDialogs().reset();
+    waveDialog().setInitialDir(c.stored);
     saveDialogs().answerCancel();
     window->SaveAsitemClick();
-    ASSERT_FALSE(saveDialogs().shown().empty());
-    EXPECT_EQ(saveDialogs().shown().back().nameBox.front(), c.offered);
+    ASSERT_EQ(saveDialogs().shown().size(), 1u);
+    EXPECT_EQ(saveDialogs().shown()[0].folder, c.opens.string());
+    EXPECT_EQ(editor::settings.SaveFolder, c.stored);
   }
-  EXPECT_TRUE(fs::is_empty(T));
 }
 
 // ---- Failed saves and the hand-shake ----

@@ -18,8 +18,10 @@
 
 #include <string>
 
+#include "analysis/Document.h"
 #include "export/forms/SaveDialogs.h"
 #include "export/forms/savedform.h"
+#include "support/EnvVar.h"
 
 namespace {
 
@@ -199,6 +201,65 @@ TEST_F(SaveForm, EachDialogBringsItsOwnCaptionFiltersAndExtension) {
     EXPECT_EQ(box()->text(), c.shownName);
     form.reject();
   }
+}
+
+// The show step's rule on what the commands hand over: a name that already has the
+// filter's extension stays whole; one with another extension takes the filter's.
+TEST_F(SaveForm, TheShowStepPutsTheFilterExtensionOnTheNameItIsHanded) {
+  struct Case {
+    const saving::SaveDialogDefinition* definition;
+    const char* handed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {&saving::waveDialogDefinition(), "take.v2.wav", "take.v2.wav"},
+      {&saving::waveDialogDefinition(), "a.b.wav", "a.b.wav"},
+      {&saving::waveDialogDefinition(), "take.wav", "take.wav"},
+      {&saving::midiDialogDefinition(), "loop.wav", "loop.mid"},
+      {&saving::fontDialogDefinition(), "loop.wav", "loop.sf2"},
+      {&saving::fontDialogDefinition(), "t.mid", "t.sf2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.definition->name + " handed " + c.handed);
+    saving::SaveDialogState dialog(*c.definition, folderPath);
+    dialog.FileName = c.handed;
+    openFor(dialog);
+    EXPECT_EQ(box()->text(), c.shown);
+    form.reject();
+  }
+}
+
+// A stored folder that has gone opens the open file's folder, else home.
+TEST_F(SaveForm, TheDialogOpensInAFolderThatExists) {
+  const QString loops = inFolder("loops"), home = inFolder("home");
+  ASSERT_TRUE(QDir().mkpath(loops));
+  ASSERT_TRUE(QDir().mkpath(home));
+  const testing_support::EnvVar homeVariable("HOME", QFile::encodeName(home).constData());
+  const std::string gone = QFile::encodeName(inFolder("gone")).toStdString();
+  const std::string inLoops = QFile::encodeName(loops + "/beat.wav").toStdString();
+  struct Case {
+    std::string stored;
+    std::string current;
+    QString opens;
+  };
+  const Case cases[] = {
+      {folderPath, inLoops, folder_.path()},
+      {gone, inLoops, loops},
+      {"", inLoops, loops},
+      {gone, "", home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " with \"" + c.current + "\"");
+    std::string stored = c.stored;
+    doc::CurrentFile = c.current;
+    saving::SaveDialogState dialog(saving::waveDialogDefinition(), stored);
+    openFor(dialog);
+    EXPECT_EQ(QDir(form.embeddedDialog()->directory()).canonicalPath(),
+              QDir(c.opens).canonicalPath());
+    EXPECT_EQ(stored, c.stored);
+    form.reject();
+  }
+  doc::CurrentFile.clear();
 }
 
 }  // namespace

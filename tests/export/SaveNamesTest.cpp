@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "export/SaveNames.h"
 
 using exporting::folderOf;
@@ -33,29 +35,39 @@ TEST(SaveNames, FilterExtensionRule) {
     EXPECT_EQ(withFilterExtension(c.text, c.extension), c.expected) << c.text;
 }
 
-TEST(SaveNames, SaveAsOffersTheFileNameUpToItsLastDot) {
+// The offered name already carries the filter's extension, so the dialog's rule, run
+// again on it at the show, must leave it whole.
+TEST(SaveNames, SaveAsOffersTheFilesOwnNameWithTheFilterExtension) {
   struct Case {
     const char* current;
+    const char* extension;
     const char* offered;  // nullptr: the dialog keeps its name
   } cases[] = {
-      {"/t/loops/beat.wav", "beat"},
-      {"/t/my.loops/beat.wav", "beat"},  // a dotted folder offers this file's own name
-      {"/t/loops/beat.aiff", "beat"},    // any length of extension
-      {"/t/loops/take.final.wav", "take.final"},
-      {"/t/loops/beat", "beat"},
-      {"Untitled", "Untitled"},
-      {"/t/loops/.hidden", ".hidden"},
-      {"/t/loops/", nullptr},
-      {"", nullptr},
+      {"/x/a.b.c", ".wav", "a.b.wav"},
+      {"/loops/take.v2.wav", ".wav", "take.v2.wav"},
+      {"/loops/take.v2.wav", ".aif", "take.v2.aif"},
+      {"/x/take.final", ".wav", "take.wav"},
+      {"/t/loops/beat.wav", ".wav", "beat.wav"},
+      {"/t/loops/beat.wav", ".aif", "beat.aif"},
+      {"/t/my.loops/beat.wav", ".wav", "beat.wav"},  // a dotted folder offers this file's own name
+      {"/t/loops/beat.aiff", ".wav", "beat.wav"},    // any length of extension
+      {"/t/my.loops/take.final.aiff", ".wav", "take.final.wav"},
+      {"/t/loops/beat", ".wav", "beat.wav"},
+      {"Untitled", ".wav", "Untitled.wav"},
+      {"/t/loops/.hidden", ".wav", ".hidden.wav"},
+      {"/t/loops/", ".wav", nullptr},
+      {"", ".wav", nullptr},
   };
   for (const Case& c : cases) {
-    const auto offered = saveAsOfferedName(c.current);
+    SCOPED_TRACE(std::string(c.current) + " under " + c.extension);
+    const auto offered = saveAsOfferedName(c.current, c.extension);
     if (!c.offered) {
-      EXPECT_FALSE(offered.has_value()) << c.current;
+      EXPECT_FALSE(offered.has_value());
       continue;
     }
-    ASSERT_TRUE(offered.has_value()) << c.current;
-    EXPECT_EQ(*offered, c.offered) << c.current;
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(*offered, c.offered);
+    EXPECT_EQ(withFilterExtension(*offered, c.extension), c.offered);
   }
 }
 

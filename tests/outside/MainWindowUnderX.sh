@@ -33,9 +33,9 @@ timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$program"
 left=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
 [ "$left" -eq 0 ] || { echo "after exit: $left undo files left" >&2; exit 1; }
 
-python3 - "$work/config" <<'PY'
+python3 - "$work/config" "$work/home" <<'PY'
 import configparser, sys
-folder = sys.argv[1]
+folder, home = sys.argv[1], sys.argv[2]
 section = "SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config"
 
 def read(name):
@@ -48,7 +48,7 @@ values = dict(read("HKLM.ini").items(section))
 expected = {
     "Width": "640", "Height": "480", "Left": "54", "Top": "104", "Max": "false",
     "THold": "20", "WaveID": "-1", "Seconds": "4", "EnableUndo": "true", "ShowTips": "true",
-    "OpenDir": "c:\\windows\\desktop",
+    "OpenDir": home, "SaveDir": home,
     "EditLoc": "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe",
     "BGColour": "$00804000", "LineColour": "clBlack", "SegColour": "$00C08000",
     "AutoPlay": "true",

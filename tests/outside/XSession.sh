@@ -1,5 +1,5 @@
 # Shared by the tests that run the real program on an X server: the tools they need and
-# a private settings folder, temporary folder and virtual sound device.
+# a private settings folder, home, temporary folder and virtual sound device.
 # Source it; it sets $work (removed at exit) and exports the environment.
 
 require_tools() {
@@ -15,7 +15,9 @@ require_tools() {
 private_session() {
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  mkdir -p "$work/config" "$work/tmp"
+  mkdir -p "$work/config" "$work/tmp" "$work/home"
+  # A home of its own: the folder settings default to it.
+  export HOME="$work/home"
   export BRACKENLOOP_CONFIG_DIR="$work/config" TMPDIR="$work/tmp" BRACKENLOOP_AUDIO=virtual
   export QT_QPA_PLATFORM=xcb
 }

@@ -12,7 +12,7 @@ bool ScriptedSaveDialogs::execute(saving::SaveDialogState& dialog) {
   shown.hostCaption = definition.hostCaption;
   for (const saving::NameFilter& filter : definition.filters) shown.filters.push_back(filter.text);
   shown.filterIndex = dialog.FilterIndex;
-  shown.folder = dialog.initialDir();
+  shown.folder = dialog.firstFolder();
 
   const saving::FilterExtensions extensions = saving::filterExtensions(definition);
   std::string box = saving::nameInStep(extensions, dialog.FileName, dialog.FilterIndex);

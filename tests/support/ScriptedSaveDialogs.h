@@ -25,7 +25,7 @@ class ScriptedSaveDialogs final : public saving::SaveDialogService {
     std::string hostCaption;
     std::vector<std::string> filters;
     int filterIndex = 0;  // as shown
-    std::string folder;
+    std::string folder;  // the one it opens in
     std::vector<std::string> nameBox;  // after the show, then after each filter change
   };
 

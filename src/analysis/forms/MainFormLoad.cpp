@@ -16,6 +16,7 @@
 #include "analysis/LoadCommands.h"
 #include "analysis/LoadFile.h"
 #include "analysis/forms/OpenDialogStandIn.h"
+#include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
 
 namespace {
@@ -32,7 +33,13 @@ void TMainForm::ensureOpenDialog() {
   // A dialog installed before the window (the tests' script) stays in charge.
   if (analysis::loadDialog()) return;
   openDialog_ = std::make_unique<OpenDialogStandIn>(this);
+  // It starts where the last run left it; the close keeps where this run leaves it.
+  openDialog_->InitialDir = editor::settings.OpenFolder;
   analysis::installLoadDialog(openDialog_.get());
+}
+
+void TMainForm::takeOpenFolder() {
+  if (openDialog_) editor::settings.OpenFolder = openDialog_->InitialDir;
 }
 
 void TMainForm::dropOpenDialog() {
@@ -80,6 +87,8 @@ void TMainForm::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = localFiles(event->mimeData());
   if (paths.empty()) return;
   event->acceptProposedAction();
+  // A drop moves the open dialog's folder too.
+  ensureOpenDialog();
   // The drop source waits for this handler; the questions come after it.
   QTimer::singleShot(0, this, [paths = std::move(paths)] { analysis::WMDropFiles(paths); });
 }

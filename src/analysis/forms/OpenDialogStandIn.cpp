@@ -4,8 +4,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "editor/Folders.h"
+
 bool OpenDialogStandIn::execute() {
-  QFileDialog dialog(parent_, "Open", QString::fromStdString(InitialDir),
+  QFileDialog dialog(parent_, "Open", QFile::decodeName(editor::existingFolder(InitialDir).c_str()),
                      "Sound files (*.wav *.aif *.aiff);;All files (*)");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);

@@ -1,6 +1,6 @@
 #pragma once
 // The open dialog until its own window exists: a plain, non-native file dialog that
-// starts in InitialDir and lists the two sound formats.
+// starts in InitialDir (when that folder still exists) and lists the two sound formats.
 
 #include "analysis/LoadDialog.h"
 

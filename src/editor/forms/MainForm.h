@@ -380,6 +380,7 @@ class TMainForm : public QMainWindow,
   void openCommandLineFile();
   // ---- Loading (MainFormLoad.cpp) ----
   void ensureOpenDialog();
+  void takeOpenFolder();  // the open dialog's folder into its setting, for the close
   void dropOpenDialog();
   void loadToolbarLayout();
   void saveToolbarLayout() const;

@@ -169,6 +169,7 @@ void TMainForm::takeSettings() {
   s.ShowRegionBar = action("Regionbar1")->isChecked();
   s.PanelAtTop = action("mnuPpanel")->isChecked();
   s.Maximised = isMaximized();
+  takeOpenFolder();
   for (int i = 0; i < editor::kRecentFileCount; ++i)
     s.RecentFiles[i] = action("SubOpenItem" + std::to_string(i + 1))->data().toString().toStdString();
 }

@@ -124,7 +124,10 @@ void TMainForm::SaveDone(const SaveResult& result) {
 
 void TMainForm::SaveAsitemClick() {
   saving::SaveDialogState& dialog = saveDialogs().SaveDialog;
-  if (const auto offered = exporting::saveAsOfferedName(doc::CurrentFile))
+  // The offered name carries the filter's extension already, so the show step's rule
+  // finds nothing to cut: "take.v2.wav" stays itself, not "take.wav".
+  if (const auto offered =
+          exporting::saveAsOfferedName(doc::CurrentFile, dialog.filterExtension()))
     dialog.FileName = *offered;
   SaveJob job = exporting::makeSaveJob(SaveKind::Sample);
   if (!chooseName(dialog)) return SaveEnded(false);

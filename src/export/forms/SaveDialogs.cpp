@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "editor/Folders.h"
 #include "editor/Settings.h"
 #include "export/SaveNames.h"
 
@@ -76,6 +77,12 @@ SaveDialogState::SaveDialogState(const SaveDialogDefinition& definition, std::st
       definition_(&definition),
       folder_(&folder) {}
 
+std::string SaveDialogState::firstFolder() const { return editor::existingFolder(*folder_); }
+
+std::string SaveDialogState::filterExtension() const {
+  return extensionAt(filterExtensions(*definition_), FilterIndex);
+}
+
 SaveDialogs::SaveDialogs()
     : SaveDialog(waveDialogDefinition(), editor::settings.SaveFolder),
       SaveMidDialog(midiDialogDefinition(), editor::settings.MidiFolder),
@@ -90,10 +97,14 @@ FilterExtensions filterExtensions(const SaveDialogDefinition& definition) {
   return extensions;
 }
 
+std::string extensionAt(const FilterExtensions& extensions, int filterIndex) {
+  if (filterIndex < 1 || filterIndex > int(extensions.size())) return {};
+  return extensions[size_t(filterIndex - 1)];
+}
+
 std::string nameInStep(const FilterExtensions& extensions, const std::string& typed,
                        int filterIndex) {
-  if (filterIndex < 1 || filterIndex > int(extensions.size())) return typed;
-  const std::string& extension = extensions[size_t(filterIndex - 1)];
+  const std::string extension = extensionAt(extensions, filterIndex);
   if (extension.empty()) return typed;
   return exporting::withFilterExtension(typed, extension);
 }

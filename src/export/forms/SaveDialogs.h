@@ -40,8 +40,12 @@ class SaveDialogState {
   SaveDialogState(const SaveDialogDefinition& definition, std::string& folder);
 
   const SaveDialogDefinition& definition() const { return *definition_; }
+  // The folder as kept; the dialog opens in firstFolder(), a folder that exists.
   const std::string& initialDir() const { return *folder_; }
   void setInitialDir(std::string folder) { *folder_ = std::move(folder); }
+  std::string firstFolder() const;
+  // The extension the chosen filter puts on a name; empty where it puts none.
+  std::string filterExtension() const;
 
   std::string FileName;
   int FilterIndex;
@@ -65,6 +69,9 @@ struct SaveDialogs {
 // the show handler sets them.
 using FilterExtensions = std::array<std::string, 4>;
 FilterExtensions filterExtensions(const SaveDialogDefinition& definition);
+
+// The entry of filterIndex (1-based); empty when there is none.
+std::string extensionAt(const FilterExtensions& extensions, int filterIndex);
 
 // What the name box reads after a show or a filter change under filterIndex: the typed
 // name in step with that filter's extension; unchanged where the entry is empty.

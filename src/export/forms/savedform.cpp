@@ -61,7 +61,7 @@ void TSaveForm::buildEmbedded(const saving::SaveDialogState& dialog) {
   if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
     embedded_->selectNameFilter(filters.at(dialog.FilterIndex - 1));
   embedded_->setDefaultSuffix(qt(definition.defaultExt));
-  if (!dialog.initialDir().empty()) embedded_->setDirectory(qt(dialog.initialDir()));
+  embedded_->setDirectory(QFile::decodeName(dialog.firstFolder().c_str()));
   if (QLineEdit* box = nameBox()) box->setText(QFile::decodeName(dialog.FileName.c_str()));
   layout()->addWidget(embedded_);
   embedded_->show();
@@ -112,9 +112,7 @@ void TSaveForm::SaveDialogSelectionChange() {
 // A name typed after the last filter change gets the chosen filter's extension, not
 // the one the dialog started with.
 void TSaveForm::followFilterSuffix() {
-  const int index = currentFilterIndex();
-  if (index < 1 || index > int(FilterExt.size())) return;
-  const std::string& extension = FilterExt[size_t(index - 1)];
+  const std::string extension = saving::extensionAt(FilterExt, currentFilterIndex());
   if (extension.size() > 1) embedded_->setDefaultSuffix(qt(extension.substr(1)));
 }
 
