@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -296,6 +297,37 @@ TEST_F(MainFormLife, AMaximisedCloseKeepsTheNormalBounds) {
            {"Max", "true"}, {"MWS", "2"}, {"Width", "700"}, {"Height", "500"}, {"Left", "30"},
            {"Top", "40"}})
     EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
+}
+
+// Resized and moved while normal, then maximised or minimised: the store gets the bounds
+// of that normal state, not those read at the start.
+TEST_F(MainFormLife, AMaximisedOrMinimisedCloseWritesTheLastNormalBounds) {
+  const struct {
+    const char* name;
+    Qt::WindowState state;
+    const char* max;
+    const char* mws;
+  } cases[] = {{"maximised", Qt::WindowMaximized, "true", "2"},
+               {"minimised", Qt::WindowMinimized, "false", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = startWindow();
+    QApplication::processEvents();
+    window->resize(700, 500);
+    window->move(30, 40);
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(700, 500));
+    ASSERT_EQ(window->pos(), QPoint(30, 40));
+    window->setWindowState(c.state);
+    QApplication::processEvents();
+    ASSERT_EQ(window->windowState(), c.state);
+    if (c.state == Qt::WindowMaximized) EXPECT_NE(window->size(), QSize(700, 500));
+    EXPECT_TRUE(window->close());
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"Width", "700"}, {"Height", "500"}, {"Left", "30"}, {"Top", "40"}, {"Max", c.max},
+             {"MWS", c.mws}})
+      EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
+  }
 }
 
 TEST_F(MainFormLife, BadStoredValuesTakeTheirOwnDefaultsAndAreMendedAtClose) {

@@ -208,6 +208,7 @@ void TMainForm::FormResize() {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  keepNormalBounds();
   FormResize();
 }
 
