@@ -15,6 +15,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/Document.h"
 #include "editor/DrawBars.h"
+#include "editor/MouseTools.h"
 #include "editor/RenderWave.h"
 #include "editor/WaveGeometry.h"
 #include "editor/WaveIcons.h"
@@ -218,8 +219,12 @@ void TMainForm::SpeedButton5Click() { RenderWave(); }
 void TMainForm::SpeedButton6Click() { RenderWave(); }
 void TMainForm::SpeedButton7Click() { RenderWave(); }
 
-// The add tool's guide line is an overlay of the paint; nothing to erase until it is drawn.
-void TMainForm::epImagePanel1MouseMove() { StatusPanel(2)->clear(); }
+// The mouse on the panel's border, off the waveform: no guide line, no position.
+void TMainForm::epImagePanel1MouseMove() {
+  editor::eraseGuideLine();
+  Paintbox1->update();
+  StatusPanel(2)->clear();
+}
 
 // ---- The load's window steps ----
 
