@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -23,6 +24,7 @@
 #include "editor/ConfigValues.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainBlock.h"
+#include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
 
@@ -156,6 +158,51 @@ TEST_F(MainFormLife, AStartWithoutStoreDeviceOrFileWarnsInOrderAndStillRuns) {
   EXPECT_TRUE(window->close());
   EXPECT_EQ(texts(dialogs().boxes()), std::vector<std::string>{"Registry Update Failed!"});
   EXPECT_TRUE(undoFiles().empty());
+}
+
+// Asks the test's script, noting first whether a splash stood on the screen.
+class SplashWitness final : public platform::DialogService {
+ public:
+  platform::BoxButton ask(const platform::BoxRequest& request) override {
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      shown += window->objectName() == "Form2" && window->isVisible();
+    splashesShown.push_back(shown);
+    return dialogs().ask(request);
+  }
+  std::vector<int> splashesShown;
+};
+
+// The start-up questions (one while the main window is built, two from its show) each
+// come up with the splash out of the way, and the splash is back once they are answered.
+TEST_F(MainFormLife, TheSplashStepsAsideForEveryStartUpQuestion) {
+  std::ofstream(tempFolder / "plain") << "x";
+  setenv("BRACKENLOOP_CONFIG_DIR", (tempFolder / "plain" / "config").c_str(), 1);
+  unsetenv("BRACKENLOOP_AUDIO");
+  for (int i = 0; i < 3; ++i) dialogs().answer(BoxButton::Ok);
+  SplashWitness witness;
+  platform::installDialogService(&witness);
+  std::vector<std::string> trace;
+  MainBlockSteps steps;
+  steps.trace = &trace;
+  steps.commandLine = QStringList{"brackenloop", "/tmp/does-not-exist.wav"};
+  steps.runLoop = [](TMainForm& window) {
+    EXPECT_TRUE(window.close());
+    return 0;
+  };
+  dialogs().answer(BoxButton::Ok);  // "Registry Update Failed!" at the close
+  runMainBlock(steps);
+  platform::installDialogService(&dialogs());
+
+  EXPECT_EQ(texts(dialogs().boxes()),
+            (std::vector<std::string>{"An error occured when accessing the registry!",
+                                      "Error! - no soundcard found - check system control panel",
+                                      "Error opening file - check path!",
+                                      "Registry Update Failed!"}));
+  EXPECT_EQ(witness.splashesShown, (std::vector<int>{0, 0, 0, 0}));
+  ASSERT_GE(trace.size(), 4u);
+  EXPECT_EQ(trace[1], "TMainForm, splash visible");
+  EXPECT_EQ(trace[2], "TDataModule1, splash visible");
 }
 
 TEST_F(MainFormLife, TheCloseQuestionCancelKeepsEverything) {
@@ -467,6 +514,12 @@ TEST(Splash, AClickAnywhereOnItHidesIt) {
   EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(0x18, 0x2E, 0x6E));
   splash.show();
+  QApplication::processEvents();
+  // Centred on the screen: as much room left as right, above as below.
+  const QRect screen = splash.screen()->availableGeometry();
+  const QRect shown = splash.frameGeometry();
+  EXPECT_EQ(shown.left() - screen.left(), (screen.width() - 248) / 2);
+  EXPECT_EQ(shown.top() - screen.top(), (screen.height() - 268) / 2);
   QTest::mouseClick(splash.findChild<QWidget*>("Label3"), Qt::LeftButton);
   EXPECT_FALSE(splash.isVisible());
 }
