@@ -8,6 +8,7 @@
 #include "analysis/DocumentHost.h"
 #include "analysis/LoadFileDate.h"
 #include "analysis/LoadQuestions.h"
+#include "analysis/RiffFile.h"
 #include "analysis/openthread.h"
 #include "platform/Dialogs.h"
 
@@ -40,10 +41,11 @@ bool LoadFile(const std::string& path) {
 void LoadDone() { documentHost().relayoutWorkArea(); }
 
 bool LoadCommandLineFile(const std::string& argument) {
-  if (argument.empty()) return false;
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
-  if (error || !fileExists(absolute.string())) {
+  const std::filesystem::path absolute =
+      argument.empty() ? std::filesystem::path() : std::filesystem::absolute(argument, error);
+  // What a drop would refuse (a folder, a device, a FIFO, nothing at all) is no attempt.
+  if (argument.empty() || error || !opensAsRegularFile(absolute.string())) {
     askLoadQuestion(platform::BoxIcon::Warning, "Error opening file - check path!");
     return false;
   }

@@ -11,8 +11,8 @@ bool LoadFile(const std::string& path);
 // The load thread's end handler: the editor laid out again.
 void LoadDone();
 
-// The program's first argument, made absolute: loaded when it names something that
-// exists, else "Error opening file - check path!".
+// The program's first argument, made absolute: loaded when it names a regular file, else
+// (missing, empty, a folder, a device, a FIFO) "Error opening file - check path!".
 bool LoadCommandLineFile(const std::string& argument);
 
 }  // namespace analysis

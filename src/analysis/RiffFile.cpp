@@ -34,6 +34,11 @@ bool RiffFile::open(const std::string& path) {
   return true;
 }
 
+bool opensAsRegularFile(const std::string& path) {
+  RiffFile file;
+  return file.open(path);
+}
+
 void RiffFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -25,6 +25,10 @@ struct ChunkInfo {
   int64_t end() const { return dwDataOffset + int64_t(cksize); }
 };
 
+// The check every open makes before it reads: true only for a regular file that opens, so
+// a folder, a device or a FIFO is refused without a read.
+bool opensAsRegularFile(const std::string& path);
+
 class RiffFile {
  public:
   enum class Find { Chunk, Riff };

@@ -26,8 +26,9 @@ inline constexpr int16_t kArrowCursor = -2;
 inline constexpr int16_t kPrecisionCursor = -3;
 inline constexpr int16_t kMoveCursor = -14;
 extern int16_t ShownCursor;
-// The guide line of the add tool or the moving line of a drag, rows first .. last, drawn
-// over the picture until the next redraw; in the "Cut Line" colour or in red.
+// The guide line of the add tool or the moving line of a drag, a line from row FirstRow
+// to row LastRow (that end left out, as every line), drawn over the picture until the
+// next redraw; in the "Cut Line" colour or in red.
 struct PaintLine {
   bool Shown = false;
   int32_t X = 0;

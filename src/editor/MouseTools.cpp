@@ -482,4 +482,8 @@ void unlockAll() {
 
 void showGuideLine(const MouseContext& context, int x, int y) { drawGuideLine(context, x, y); }
 
+void eraseGuideLine() {
+  if (CurrentTool == AddTool) MovingLine.Shown = false;
+}
+
 }  // namespace editor

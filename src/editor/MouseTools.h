@@ -103,6 +103,8 @@ ReleaseRow mouseUp(const MouseContext& context, const MouseEventArgs& event,
 
 // The add tool's guide line at (x, y), as a move with that tool draws it.
 void showGuideLine(const MouseContext& context, int x, int y);
+// The mouse left the waveform for the panel's border: the add tool's guide line goes.
+void eraseGuideLine();
 
 // ---- Point edits ----
 // A new position from AddLineX, aligned to the lane and kept inside the sample.

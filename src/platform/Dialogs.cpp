@@ -10,9 +10,28 @@ namespace platform {
 
 namespace {
 std::atomic<DialogService*> installed{nullptr};
-}
+std::atomic<BoxWatcher*> watching{nullptr};
+
+// Told of the box's end on every way out of it.
+class WatchedBox {
+ public:
+  explicit WatchedBox(BoxWatcher* watcher) : watcher_(watcher) {
+    if (watcher_) watcher_->boxOpening();
+  }
+  WatchedBox(const WatchedBox&) = delete;
+  WatchedBox& operator=(const WatchedBox&) = delete;
+  ~WatchedBox() {
+    if (watcher_) watcher_->boxClosed();
+  }
+
+ private:
+  BoxWatcher* watcher_;
+};
+}  // namespace
 
 void installDialogService(DialogService* service) { installed = service; }
+
+void installBoxWatcher(BoxWatcher* watcher) { watching = watcher; }
 
 std::string defaultCaption(BoxIcon icon) {
   switch (icon) {
@@ -51,6 +70,7 @@ BoxButton messageBox(BoxIcon icon, const std::string& text, std::vector<BoxButto
                            std::move(buttons)};
   BoxButton answer = BoxButton::Ok;
   mainloop::invokeAndWait([&] {
+    const WatchedBox watched(watching);
     DialogService* service = installed;
     if (service) {
       answer = service->ask(request);

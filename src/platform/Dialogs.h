@@ -28,6 +28,19 @@ class DialogService {
 // The service stays owned by the caller; nullptr uninstalls it.
 void installDialogService(DialogService* service);
 
+// Told on the main thread as every box opens and once it is answered, whichever service
+// shows it: what stands on top of the program's windows (the splash while it starts)
+// steps aside, so no question is hidden behind it. Boxes may nest.
+class BoxWatcher {
+ public:
+  virtual ~BoxWatcher() = default;
+  virtual void boxOpening() = 0;
+  virtual void boxClosed() = 0;
+};
+
+// One watcher at a time, owned by the caller; nullptr uninstalls it.
+void installBoxWatcher(BoxWatcher* watcher);
+
 // The caption a box gets when its caller names none.
 std::string defaultCaption(BoxIcon icon);
 

@@ -247,13 +247,35 @@ TEST_F(LoadFileTest, TheCommandLinesFileIsMadeAbsolute) {
   EXPECT_EQ(host.caption(), "cmd.wav - Brackenloop");
 }
 
-TEST_F(LoadFileTest, AMissingCommandLineFileIsOneWarning) {
-  dialogs().answer(BoxButton::Ok);
-  EXPECT_FALSE(analysis::LoadCommandLineFile(fixtures::scratchPath("gone.wav")));
-  ASSERT_EQ(boxTexts(), std::vector<std::string>{"Error opening file - check path!"});
-  EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Warning);
-  EXPECT_FALSE(doc::FileLoaded);
-  EXPECT_TRUE(host.calls().empty());
+// Only a regular file is loaded; anything else is one warning and no load attempt.
+TEST_F(LoadFileTest, ACommandLineThatNamesNoRegularFileIsOneWarning) {
+  const std::string folder = fixtures::scratchPath("folder.wav");
+  std::filesystem::create_directories(folder);
+  const std::string fifo = fixtures::scratchPath("fifo.wav");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const struct {
+    const char* what;
+    std::string argument;
+  } cases[] = {
+      {"missing", fixtures::scratchPath("gone.wav")},
+      {"empty", ""},
+      {"folder", folder},
+      {"FIFO", fifo},
+      {"device", "/dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs().reset();
+    host.calls().clear();
+    dialogs().answer(BoxButton::Ok);
+    EXPECT_FALSE(analysis::LoadCommandLineFile(c.argument));
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{"Error opening file - check path!"});
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Warning);
+    EXPECT_FALSE(doc::FileLoaded);
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_TRUE(host.calls().empty());
+  }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -15,9 +17,11 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -86,12 +90,65 @@ TEST_F(MainFormFrame, TheStatusBarHasFourPanelsWithTheirStartTexts) {
     int width;
     const char* text;
   } panels[] = {{365, ""}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
-  // The work area's layout gives the hint panel the window's width less 310.
-  panels[0].width = window->width() - 310;
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(window->StatusPanel(i)->width(), panels[i].width);
-    EXPECT_EQ(window->StatusPanel(i)->text(), panels[i].text);
+  // The zoom panel's inside is as wide as "x250.0" in the bar's font, so every zoom text
+  // reads whole; Qt's own measure of the label agrees.
+  QLabel* zoom = window->StatusPanel(3);
+  const double widest = QFontMetricsF(window->statusBar()->font()).horizontalAdvance("x250.0");
+  EXPECT_EQ(zoom->contentsRect().width(), int(std::ceil(widest)));
+  zoom->setText("x250.0");
+  EXPECT_LE(zoom->sizeHint().width(), zoom->width());
+  zoom->setText("x1.0");
+  ASSERT_GT(zoom->width(), 20);
+  panels[3].width = zoom->width();
+  for (const int windowWidth : {640, 1000}) {
+    SCOPED_TRACE(windowWidth);
+    window->resize(windowWidth, 480);
+    QApplication::processEvents();
+    ASSERT_EQ(window->width(), windowWidth);
+    // The work area's layout gives the hint panel the window's width less 310, less what
+    // the zoom panel takes beyond its 20.
+    panels[0].width = windowWidth - 310 - (zoom->width() - 20);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(window->StatusPanel(i)->width(), panels[i].width);
+      EXPECT_EQ(window->StatusPanel(i)->text(), panels[i].text);
+    }
+  }
+}
+
+// A right click on the File, Edit or Play toolbar or on one of their buttons opens the
+// File / Edit menu; on the View toolbar nothing opens.
+TEST_F(MainFormFrame, TheToolbarMenuOpensOnAllToolbarsButTheViewToolbar) {
+  const auto window = startWindow();
+  QApplication::processEvents();
+  // A control of each toolbar that takes clicks at the start (the transport buttons do not).
+  const struct {
+    const char* toolbar;
+    const char* control;
+    bool opens;
+  } cases[] = {{"Panel3", "SpeedButton11", true},
+               {"Panel2", "SpeedButton1", true},
+               {"Panel4", "Label2", true},
+               {"Panel1", "SpeedButton5", false}};
+  for (const auto& c : cases) {
+    QToolBar* bar = window->toolbar(c.toolbar);
+    QAction* item = window->action(c.control);
+    QWidget* button = item ? bar->widgetForAction(item) : bar->findChild<QWidget*>(c.control);
+    ASSERT_TRUE(button && button->isEnabled()) << c.control;
+    for (QWidget* clicked : {static_cast<QWidget*>(bar), button}) {
+      SCOPED_TRACE(std::string(c.toolbar) + (clicked == bar ? "" : " button"));
+      const QPoint at = clicked == bar ? QPoint(bar->width() - 2, bar->height() / 2)
+                                       : QPoint(button->width() / 2, button->height() / 2);
+      QContextMenuEvent click(QContextMenuEvent::Mouse, at, clicked->mapToGlobal(at));
+      QApplication::sendEvent(clicked, &click);
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      EXPECT_EQ(popup != nullptr, c.opens);
+      if (!popup) continue;
+      EXPECT_EQ(popup->actions(),
+                (QList<QAction*>{window->action("FilePop"), window->action("EditPop")}));
+      popup->close();
+      QApplication::processEvents();
+    }
   }
 }
 

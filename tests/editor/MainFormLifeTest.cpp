@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +24,7 @@
 #include "editor/ConfigValues.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainBlock.h"
+#include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
 
@@ -155,6 +158,51 @@ TEST_F(MainFormLife, AStartWithoutStoreDeviceOrFileWarnsInOrderAndStillRuns) {
   EXPECT_TRUE(window->close());
   EXPECT_EQ(texts(dialogs().boxes()), std::vector<std::string>{"Registry Update Failed!"});
   EXPECT_TRUE(undoFiles().empty());
+}
+
+// Asks the test's script, noting first whether a splash stood on the screen.
+class SplashWitness final : public platform::DialogService {
+ public:
+  platform::BoxButton ask(const platform::BoxRequest& request) override {
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      shown += window->objectName() == "Form2" && window->isVisible();
+    splashesShown.push_back(shown);
+    return dialogs().ask(request);
+  }
+  std::vector<int> splashesShown;
+};
+
+// The start-up questions (one while the main window is built, two from its show) each
+// come up with the splash out of the way, and the splash is back once they are answered.
+TEST_F(MainFormLife, TheSplashStepsAsideForEveryStartUpQuestion) {
+  std::ofstream(tempFolder / "plain") << "x";
+  setenv("BRACKENLOOP_CONFIG_DIR", (tempFolder / "plain" / "config").c_str(), 1);
+  unsetenv("BRACKENLOOP_AUDIO");
+  for (int i = 0; i < 3; ++i) dialogs().answer(BoxButton::Ok);
+  SplashWitness witness;
+  platform::installDialogService(&witness);
+  std::vector<std::string> trace;
+  MainBlockSteps steps;
+  steps.trace = &trace;
+  steps.commandLine = QStringList{"brackenloop", "/tmp/does-not-exist.wav"};
+  steps.runLoop = [](TMainForm& window) {
+    EXPECT_TRUE(window.close());
+    return 0;
+  };
+  dialogs().answer(BoxButton::Ok);  // "Registry Update Failed!" at the close
+  runMainBlock(steps);
+  platform::installDialogService(&dialogs());
+
+  EXPECT_EQ(texts(dialogs().boxes()),
+            (std::vector<std::string>{"An error occured when accessing the registry!",
+                                      "Error! - no soundcard found - check system control panel",
+                                      "Error opening file - check path!",
+                                      "Registry Update Failed!"}));
+  EXPECT_EQ(witness.splashesShown, (std::vector<int>{0, 0, 0, 0}));
+  ASSERT_GE(trace.size(), 4u);
+  EXPECT_EQ(trace[1], "TMainForm, splash visible");
+  EXPECT_EQ(trace[2], "TDataModule1, splash visible");
 }
 
 TEST_F(MainFormLife, TheCloseQuestionCancelKeepsEverything) {
@@ -298,6 +346,37 @@ TEST_F(MainFormLife, AMaximisedCloseKeepsTheNormalBounds) {
     EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
 }
 
+// Resized and moved while normal, then maximised or minimised: the store gets the bounds
+// of that normal state, not those read at the start.
+TEST_F(MainFormLife, AMaximisedOrMinimisedCloseWritesTheLastNormalBounds) {
+  const struct {
+    const char* name;
+    Qt::WindowState state;
+    const char* max;
+    const char* mws;
+  } cases[] = {{"maximised", Qt::WindowMaximized, "true", "2"},
+               {"minimised", Qt::WindowMinimized, "false", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = startWindow();
+    QApplication::processEvents();
+    window->resize(700, 500);
+    window->move(30, 40);
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(700, 500));
+    ASSERT_EQ(window->pos(), QPoint(30, 40));
+    window->setWindowState(c.state);
+    QApplication::processEvents();
+    ASSERT_EQ(window->windowState(), c.state);
+    if (c.state == Qt::WindowMaximized) EXPECT_NE(window->size(), QSize(700, 500));
+    EXPECT_TRUE(window->close());
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"Width", "700"}, {"Height", "500"}, {"Left", "30"}, {"Top", "40"}, {"Max", c.max},
+             {"MWS", c.mws}})
+      EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
+  }
+}
+
 TEST_F(MainFormLife, BadStoredValuesTakeTheirOwnDefaultsAndAreMendedAtClose) {
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"Height", "abc"}, {"Width", "800"}, {"BGColour", "$00FFFFFF"}, {"LineColour", "banana"},
@@ -435,6 +514,12 @@ TEST(Splash, AClickAnywhereOnItHidesIt) {
   EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(0x18, 0x2E, 0x6E));
   splash.show();
+  QApplication::processEvents();
+  // Centred on the screen: as much room left as right, above as below.
+  const QRect screen = splash.screen()->availableGeometry();
+  const QRect shown = splash.frameGeometry();
+  EXPECT_EQ(shown.left() - screen.left(), (screen.width() - 248) / 2);
+  EXPECT_EQ(shown.top() - screen.top(), (screen.height() - 268) / 2);
   QTest::mouseClick(splash.findChild<QWidget*>("Label3"), Qt::LeftButton);
   EXPECT_FALSE(splash.isVisible());
 }

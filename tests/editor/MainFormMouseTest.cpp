@@ -201,6 +201,85 @@ TEST_F(MainFormMouse, AddAtCurrentLengthTicksAndGivesTheStrength) {
   EXPECT_FALSE(item->isChecked());
 }
 
+// The start colour of "Cut Line", 0x0000FF as 0x00BBGGRR, which is also the drag's red.
+constexpr QRgb kCutLine = qRgb(255, 0, 0);
+
+// The column at x as shown: rows below `from` and from `end` on show the picture, rows
+// from .. end - 1 the line. Returns the first row that differs, or -1.
+int firstWrongRow(const QImage& shown, const QImage& picture, int x, int from, int end) {
+  for (int y = 0; y < shown.height(); ++y) {
+    const QRgb expected = y >= from && y < end ? kCutLine : picture.pixel(x, y);
+    if ((shown.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF)) return y;
+  }
+  return -1;
+}
+
+// A line from row a to row b leaves out row b, as the window's other lines do.
+TEST_F(MainFormMouse, TheGuideAndMovingLinesLeaveOutTheirEndRow) {
+  const QImage& picture = window->waveDisplay().WaveImage;
+  const struct {
+    const char* name;
+    bool stereo;
+    bool drag;
+    int x;
+    int y;
+    int from;
+    int end;
+  } cases[] = {
+      // Mono, rows 0 .. H - 2: pixels 0 .. 197.
+      {"mono guide line", false, false, 300, 150, 0, 198},
+      // The icon of the point at 44000 (x 399) is grabbed and moved to x 700.
+      {"mono moving line", false, true, 700, 190, 0, 198},
+      // Two lanes: rows 0 .. H div 2 above the middle, H div 2 + 1 .. H below it.
+      {"top lane guide line", true, false, 300, 50, 0, 100},
+      {"bottom lane guide line", true, false, 300, 150, 101, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stereo && doc::SampleChannels != 2) {
+      editor_testing::makeDocumentS();
+      doc::SampleStream.assign(pattern(44100, 2, 16, Order::Little));
+      window->relayoutWorkArea();
+      sizeBoxTo(800, 200);
+      ASSERT_EQ(box()->size(), QSize(800, 200));
+      window->RenderWave();
+    }
+    if (c.drag) {
+      window->action("SpeedButton1")->trigger();
+      hover(405, 190);
+      ASSERT_EQ(box()->cursor().shape(), Qt::SplitHCursor);
+      QTest::mousePress(box(), Qt::LeftButton, {}, QPoint(405, 190));
+      QTest::mouseMove(box(), QPoint(c.x, c.y));
+    } else {
+      window->action("SpeedButton2")->trigger();
+      hover(c.x, c.y);
+    }
+    ASSERT_TRUE(editor::MovingLine.Shown);
+    const QImage shown = box()->grab().toImage();
+    ASSERT_EQ(shown.size(), picture.size());
+    ASSERT_NE(picture.pixel(c.x, c.end - 1) & 0xFFFFFF, kCutLine & 0xFFFFFF);
+    EXPECT_EQ(firstWrongRow(shown, picture, c.x, c.from, c.end), -1);
+    if (c.drag) QTest::mouseRelease(box(), Qt::LeftButton, {}, QPoint(c.x, c.y));
+  }
+}
+
+TEST_F(MainFormMouse, OnThePanelBorderTheGuideLineAndThePositionGo) {
+  window->action("SpeedButton2")->trigger();
+  hover(300, 150);
+  ASSERT_TRUE(editor::MovingLine.Shown);
+  ASSERT_FALSE(window->StatusPanel(2)->text().isEmpty());
+  auto* panel = window->findChild<QWidget*>("epImagePanel1");
+  ASSERT_TRUE(panel);
+  // Left of the box, inside the panel's border.
+  const QPoint border(box()->x() - 1, box()->y() + 100);
+  ASSERT_EQ(panel->childAt(border), nullptr);
+  QTest::mouseMove(panel, border);
+  EXPECT_TRUE(window->StatusPanel(2)->text().isEmpty());
+  EXPECT_FALSE(editor::MovingLine.Shown);
+  const QImage shown = box()->grab().toImage();
+  EXPECT_EQ(firstWrongRow(shown, window->waveDisplay().WaveImage, 300, 0, 0), -1);
+}
+
 }  // namespace
 
 namespace {

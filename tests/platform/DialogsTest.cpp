@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,52 @@ TEST(Dialogs, ABoxAskedOnAnotherThreadRunsOnTheMainThreadWhileTheCallerWaits) {
   EXPECT_EQ(service.askedOn, std::this_thread::get_id());
   EXPECT_EQ(service.text, "from a worker");
   EXPECT_EQ(answer, BoxButton::Retry);
+}
+
+// Logs the watcher's calls and the boxes between them, with the thread each ran on; the
+// first box asks a second one from inside, as a box's own event loop may.
+class LoggingWatcher final : public platform::BoxWatcher, public platform::DialogService {
+ public:
+  void boxOpening() override { note("opening"); }
+  void boxClosed() override { note("closed"); }
+  BoxButton ask(const platform::BoxRequest& request) override {
+    note(request.text);
+    if (request.text == "outer") platform::messageBox(BoxIcon::None, "inner");
+    return BoxButton::Ok;
+  }
+  void note(const std::string& what) {
+    log.push_back(what);
+    threads.push_back(std::this_thread::get_id());
+  }
+  std::vector<std::string> log;
+  std::vector<std::thread::id> threads;
+};
+
+TEST(Dialogs, TheBoxWatcherIsToldAroundEveryBoxOnTheMainThread) {
+  LoggingWatcher watcher;
+  const ServiceSwap swap(&watcher);
+  platform::installBoxWatcher(&watcher);
+  std::atomic<bool> done{false};
+  std::thread caller([&] {
+    platform::messageBox(BoxIcon::Warning, "outer");
+    done = true;
+    platform::mainloop::notify();
+  });
+  platform::mainloop::serveUntil([&] { return done.load(); });
+  caller.join();
+  {
+    // Without a service the box still comes and goes.
+    const ServiceSwap none(nullptr);
+    platform::messageBox(BoxIcon::Warning, "nobody asks");
+  }
+  platform::installBoxWatcher(nullptr);
+  platform::installDialogService(&watcher);
+  platform::messageBox(BoxIcon::Warning, "unwatched");
+
+  EXPECT_EQ(watcher.log, (std::vector<std::string>{"opening", "outer", "opening", "inner",
+                                                   "closed", "closed", "opening", "closed",
+                                                   "unwatched"}));
+  for (const std::thread::id& on : watcher.threads) EXPECT_EQ(on, std::this_thread::get_id());
 }
 
 struct AnswerCase {

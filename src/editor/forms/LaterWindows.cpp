@@ -1,8 +1,10 @@
 #include "editor/forms/LaterWindows.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QVBoxLayout>
 
 PlaceholderDialog::PlaceholderDialog(const char* name) {
@@ -42,6 +44,8 @@ TForm2::TForm2() {
   addLabel(this, "Label3", "Orrenvale Software", QColor(0xC0, 0xC0, 0xC0));
   addLabel(this, "Label4", "Loops cut to the beat.", Qt::white);
   addLabel(this, "Label8", "For musicians who sample.", Qt::white);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 // Every label lets its clicks through to the window.

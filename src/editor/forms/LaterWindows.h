@@ -42,8 +42,8 @@ class TSReqForm final : public PlaceholderDialog {
   TSReqForm() : PlaceholderDialog("SReqForm") {}
 };
 
-// The About window as the splash shows it: frameless, on top, its labels; a click
-// hides it.
+// The About window as the splash shows it: frameless, on top, centred on the screen,
+// its labels; a click hides it.
 class TForm2 final : public QWidget {
  public:
   TForm2();

@@ -5,6 +5,7 @@
 #include "editor/Settings.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainForm.h"
+#include "platform/Dialogs.h"
 
 namespace {
 
@@ -24,6 +25,32 @@ std::string splashState(const TForm2* splash) {
   return splash->isVisible() ? "splash visible" : "splash hidden";
 }
 
+// While the splash is up it steps aside for every box, so no start-up question stands
+// behind it; it comes back once the last box is answered, unless a click had hidden it.
+class SplashAside final : public platform::BoxWatcher {
+ public:
+  explicit SplashAside(TForm2& splash) : splash_(splash) { platform::installBoxWatcher(this); }
+  SplashAside(const SplashAside&) = delete;
+  SplashAside& operator=(const SplashAside&) = delete;
+  ~SplashAside() override { platform::installBoxWatcher(nullptr); }
+
+  void boxOpening() override {
+    if (open_++ > 0) return;
+    wasVisible_ = splash_.isVisible();
+    splash_.hide();
+  }
+  void boxClosed() override {
+    if (--open_ > 0 || !wasVisible_) return;
+    splash_.show();
+    splash_.repaint();
+  }
+
+ private:
+  TForm2& splash_;
+  int open_ = 0;
+  bool wasVisible_ = false;
+};
+
 template <class Window>
 std::unique_ptr<Window> create(const Trace& trace, const char* name, const TForm2* splash) {
   auto window = std::make_unique<Window>();
@@ -41,6 +68,7 @@ int runMainBlock(const MainBlockSteps& steps) {
   splash->repaint();
   QCoreApplication::processEvents();
   trace("TForm2 shown");
+  auto splashAside = std::make_unique<SplashAside>(*splash);
 
   // The title alone: a display name would be added to every other window's title.
   QCoreApplication::setApplicationName("Brackenloop");
@@ -61,6 +89,7 @@ int runMainBlock(const MainBlockSteps& steps) {
   later.BatchTrans = create<TBatchTrans>(trace, "TBatchTrans", splash.get());
   later.SMDIForm = create<TSMDIForm>(trace, "TSMDIForm", splash.get());
 
+  splashAside.reset();
   splash->hide();
   splash.reset();
   trace("TForm2 freed");

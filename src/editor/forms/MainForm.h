@@ -5,6 +5,8 @@
 // issue defines them in the forms folder of their subsystem.
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 
 #include <cstdint>
@@ -351,6 +353,8 @@ class TMainForm : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -360,6 +364,7 @@ class TMainForm : public QMainWindow,
   void buildToolbars();
   void buildWorkArea();
   void buildStatusBar();
+  int hintPanelWidth() const;
   void buildHelpKey();
   void buildCommand(const editor::CommandSpec& command);
   QAction* makeAction(const editor::CommandSpec& command);
@@ -377,6 +382,7 @@ class TMainForm : public QMainWindow,
   void takeSettings();
   void initialise();
   void takeBounds();
+  void keepNormalBounds();
   void openCommandLineFile();
   // ---- Loading (MainFormLoad.cpp) ----
   void ensureOpenDialog();
@@ -478,4 +484,8 @@ class TMainForm : public QMainWindow,
   std::shared_ptr<saving::SaveDialogs> saveDialogs_;
   QStringList commandLine_;
   LaterWindows* laterWindows_ = nullptr;
+  // The bounds of the last normal state, as FormShow restores them (the frame's corner,
+  // the inside's size), and the frame's corner seen from the inside's in that state.
+  QRect normalBounds_;
+  QPoint frameOffset_;
 };

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -16,6 +17,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "editor/MainFormCommands.h"
 #include "editor/forms/LocatorButton.h"
@@ -46,6 +50,8 @@ struct PanelLayout {
 };
 
 constexpr PanelLayout kPanels[] = {{365, "Hint"}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
+// The zoom panel's widest text, which it shows whole.
+constexpr char kWidestZoomText[] = "x250.0";
 
 template <class T>
 T* named(T* object, const char* name) {
@@ -86,6 +92,8 @@ void TMainForm::buildToolbars() {
     connect(bar, &QToolBar::visibilityChanged, this, &TMainForm::syncToolbarTicks);
     connect(bar, &QToolBar::topLevelChanged, this, &TMainForm::Panel2DockChanged);
   }
+  // The toolbars' menu belongs to the docks and the File, Edit and Play toolbars only.
+  toolbar("Panel1")->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void TMainForm::buildCommand(const editor::CommandSpec& command) {
@@ -251,6 +259,18 @@ void TMainForm::buildStatusBar() {
     statusBar()->addWidget(panel);
     panels_[i] = panel;
   }
+  // The zoom text starts right inside the frame, which holds exactly the widest one.
+  QLabel* zoom = panels_[3];
+  zoom->setIndent(0);
+  const double textWidth = QFontMetricsF(statusBar()->font()).horizontalAdvance(kWidestZoomText);
+  zoom->setFixedWidth(int(std::ceil(textWidth)) + 2 * zoom->frameWidth());
+}
+
+// Panel 0 takes what is left; the zoom panel's room beyond its designed width comes out
+// of it.
+int TMainForm::hintPanelWidth() const {
+  const int zoomBeyondDesign = panels_[3] ? panels_[3]->width() - kPanels[3].width : 0;
+  return std::max(0, width() - 310 - zoomBeyondDesign);
 }
 
 QAction* TMainForm::action(const std::string& name) const {

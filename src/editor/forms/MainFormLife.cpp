@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -203,6 +204,7 @@ void TMainForm::FormShow() {
   const editor::Settings& s = editor::settings;
   resize(s.WindowWidth, s.WindowHeight);
   move(s.WindowLeft, s.WindowTop);
+  keepNormalBounds();
   if (player_->deviceCount() == 0)
     platform::messageBox(platform::BoxIcon::Error,
                          "Error! - no soundcard found - check system control panel");
@@ -265,13 +267,40 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
+// A maximised or minimised window reports other bounds than the ones to come back to, so
+// the normal ones are kept as they change.
+void TMainForm::keepNormalBounds() {
+  const Qt::WindowStates state = windowState();
+  if (state & Qt::WindowMinimized) return;
+  if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    normalBounds_ = QRect(pos(), size());
+    frameOffset_ = pos() - geometry().topLeft();
+    return;
+  }
+  // Qt's own record of the normal state: the inside, without the frame.
+  const QRect normal = normalGeometry();
+  if (normal.isValid()) normalBounds_ = QRect(normal.topLeft() + frameOffset_, normal.size());
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  keepNormalBounds();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) keepNormalBounds();
+}
+
 void TMainForm::takeBounds() {
   editor::Settings& s = editor::settings;
-  if (stateByte(windowState()) == 0 && !isFullScreen()) {
-    s.WindowWidth = width();
-    s.WindowHeight = height();
-    s.WindowTop = pos().y();
-    s.WindowLeft = pos().x();
+  const bool normal = stateByte(windowState()) == 0 && !isFullScreen();
+  if (normal) keepNormalBounds();
+  if (normal || !normalBounds_.isEmpty()) {
+    s.WindowWidth = normalBounds_.width();
+    s.WindowHeight = normalBounds_.height();
+    s.WindowTop = normalBounds_.top();
+    s.WindowLeft = normalBounds_.left();
   }
   s.SavedWindowState = stateByte(windowState());
 }

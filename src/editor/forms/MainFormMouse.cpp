@@ -75,11 +75,12 @@ void TMainForm::paintMouseLines(QPainter& painter) const {
     painter.drawImage(QPoint(editor::DraggedLineX, 0), clean,
                       QRect(editor::DraggedLineX, 0, 1, clean.height()));
   const editor::PaintLine& line = editor::MovingLine;
-  if (!line.Shown || line.LastRow < line.FirstRow) return;
+  // Drawn as a line to its last row, which a line leaves out.
+  if (!line.Shown || line.LastRow <= line.FirstRow) return;
   const QColor colour = line.CutLineColour
                             ? editor::waveColour(display_, editor::CutLineColour)
                             : QColor(Qt::red);
-  painter.fillRect(line.X, line.FirstRow, 1, line.LastRow - line.FirstRow + 1, colour);
+  painter.fillRect(line.X, line.FirstRow, 1, line.LastRow - line.FirstRow, colour);
 }
 
 void TMainForm::drawSelectionBars() {

@@ -15,6 +15,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/Document.h"
 #include "editor/DrawBars.h"
+#include "editor/MouseTools.h"
 #include "editor/RenderWave.h"
 #include "editor/WaveGeometry.h"
 #include "editor/WaveIcons.h"
@@ -183,7 +184,7 @@ void TMainForm::epImagePanel1Resize() {
   Button19->move(leftX, buttonTop);
   Button21->move(rightX, buttonTop);
   doc::WaveDirty = true;
-  if (QLabel* hint = StatusPanel(0)) hint->setFixedWidth(std::max(0, this->width() - 310));
+  if (QLabel* hint = StatusPanel(0)) hint->setFixedWidth(hintPanelWidth());
   updateWaveBoxes();
 }
 
@@ -208,6 +209,7 @@ void TMainForm::FormResize() {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  keepNormalBounds();
   FormResize();
 }
 
@@ -217,8 +219,12 @@ void TMainForm::SpeedButton5Click() { RenderWave(); }
 void TMainForm::SpeedButton6Click() { RenderWave(); }
 void TMainForm::SpeedButton7Click() { RenderWave(); }
 
-// The add tool's guide line is an overlay of the paint; nothing to erase until it is drawn.
-void TMainForm::epImagePanel1MouseMove() { StatusPanel(2)->clear(); }
+// The mouse on the panel's border, off the waveform: no guide line, no position.
+void TMainForm::epImagePanel1MouseMove() {
+  editor::eraseGuideLine();
+  Paintbox1->update();
+  StatusPanel(2)->clear();
+}
 
 // ---- The load's window steps ----
 
