@@ -198,18 +198,14 @@ class MonitorRecording {
     close(fd);
   }
   ~MonitorRecording() {
-    stop();
+    end();
     std::remove(path_.c_str());
   }
   bool running() const { return pid_ > 0; }
 
   // Ends the recording and returns its samples.
   std::vector<int16_t> stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGINT);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
+    end();
     std::ifstream in(path_, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(bytes.size() / 2);
@@ -218,11 +214,19 @@ class MonitorRecording {
   }
 
  private:
+  void end() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGINT);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   std::string path_;
   pid_t pid_ = -1;
 };
 
-void reportRecording(const std::vector<int16_t>& recorded, int64_t loopFrames, uint32_t rate) {
+playback::LoopRecordingGaps reportRecording(const std::vector<int16_t>& recorded,
+                                            int64_t loopFrames, uint32_t rate) {
   const playback::LoopRecordingGaps g =
       playback::findLoopGaps(recorded.data(), recorded.size(), loopFrames);
   std::printf("recorded %.1f s, %lld loop starts\n", double(recorded.size()) / rate,
@@ -232,9 +236,11 @@ void reportRecording(const std::vector<int16_t>& recorded, int64_t loopFrames, u
               double(g.longestSilence) / rate);
   std::printf("loop starts not one loop after the one before: %lld\n",
               static_cast<long long>(g.misplacedStarts));
+  return g;
 }
 
 int soakOnDevice(int minutes) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, into a log too
   constexpr uint32_t kRate = 44100;
   constexpr int64_t kLoopBytes = kRate * 2;  // one second, mono
   platform::MemoryStream stream;
@@ -280,7 +286,7 @@ int soakOnDevice(int minutes) {
   std::printf("played %.1f s of %.1f s\n", played, elapsed);
   std::printf("starved frames over %d minutes: %llu\n", minutes,
               static_cast<unsigned long long>(starved));
-  reportRecording(recorded, kLoopBytes / 2, kRate);
+  const playback::LoopRecordingGaps g = reportRecording(recorded, kLoopBytes / 2, kRate);
 
   double startSum = 0, startMax = 0, stopSum = 0, stopMax = 0;
   for (int cycle = 0; cycle < 100; ++cycle) {
@@ -302,8 +308,6 @@ int soakOnDevice(int minutes) {
   std::printf("start latency ms: mean %.2f max %.2f\n", startSum / 100, startMax);
   std::printf("stop latency ms: mean %.2f max %.2f\n", stopSum / 100, stopMax);
   player.Close();
-  const playback::LoopRecordingGaps g =
-      playback::findLoopGaps(recorded.data(), recorded.size(), kLoopBytes / 2);
   return starved == 0 && g.loopStarts > 1 && g.silentGaps == 0 && g.misplacedStarts == 0 ? 0 : 1;
 }
 
