@@ -24,38 +24,8 @@ cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$here/build-test" -j "$jobs"
 
 # A private sound server with a null sink, so the RtAudio cases play on no sound card;
-# without it they skip. It and its folder go when this script ends.
-pulse_dir=""
-pulse_pid=""
-stop_test_sound_server() {
-  if [ -n "$pulse_pid" ]; then
-    kill "$pulse_pid" 2>/dev/null || true
-    wait "$pulse_pid" 2>/dev/null || true
-  fi
-  if [ -n "$pulse_dir" ]; then rm -rf "$pulse_dir"; fi
-}
-start_test_sound_server() {
-  pulse_dir=$(mktemp -d "${TMPDIR:-/tmp}/blpulse-XXXXXX")
-  chmod 700 "$pulse_dir"
-  trap stop_test_sound_server EXIT
-  HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir" XDG_CONFIG_HOME="$pulse_dir" \
-    pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --realtime=no \
-    --high-priority=no --disable-shm=yes -L "module-null-sink sink_name=test_out" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" \
-    >"$pulse_dir/pulse.log" 2>&1 </dev/null &
-  pulse_pid=$!
-  local deadline=$((SECONDS + 10))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    if HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir" \
-      timeout 2 pactl -s "unix:$pulse_dir/native" info >/dev/null 2>&1; then
-      export PULSE_SERVER="unix:$pulse_dir/native"
-      return 0
-    fi
-    sleep 0.5
-  done
-  echo "The test sound server did not start; the RtAudio cases skip. Its log ends:"
-  tail -n 20 "$pulse_dir/pulse.log" || true
-}
+# without it they skip.
+source "$here/scripts/test_sound_server.sh"
 start_test_sound_server
 
 export QT_QPA_PLATFORM=offscreen

@@ -1,21 +1,34 @@
 // Loops a region for ten minutes of virtual time on the virtual device, pumping as the
 // event loop would, and reports the gaps (must be 0), the refills and the main-thread
-// time per refill; also times Reload at the largest ring. With --device it loops a
-// one-second region with a click on the RtAudio device for ten minutes while the main
-// thread stalls, and reports gaps and start/stop latency (by hand, not in CI).
+// time per refill; also times Reload at the largest ring. With --device (by hand, not in
+// CI: bench/loop_player_soak.sh) it loops a one-second marked tone on the RtAudio device
+// for ten minutes (--minutes N) while the main thread stalls and nproc busy loops load
+// the machine, records the default sink's monitor with parec, and reports the starved
+// frames, the gaps heard in the recording and the start/stop latency.
 
 #include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/MainLoop.h"
 #include "platform/MemoryStream.h"
 #include "platform/WaveOutVirtual.h"
+#include "playback/LoopRecording.h"
 #include "playback/WaveAudiotest.h"
 
 namespace {
@@ -132,40 +145,153 @@ void serveFor(std::chrono::milliseconds span) {
   }
 }
 
-int soakOnDevice() {
+// nproc processes that spin until the soak ends, so the machine is loaded whatever else
+// runs on it. Each has a session of its own, as another program's load would: spinning
+// threads of this process would share its scheduling group (autogroup) with the audio
+// thread. They die with the soak, should it die first.
+class BusyLoops {
+ public:
+  BusyLoops() {
+    const long n = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    const pid_t parent = getpid();
+    for (long i = 0; i < n; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        setsid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        while (getppid() == parent) {
+          for (int spin = 0; spin < 1000000; ++spin) asm volatile("");
+        }
+        _exit(0);
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyLoops() {
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  size_t count() const { return pids_.size(); }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// parec of the default sink's monitor (the null sink of the private server), mono 16-bit
+// at the loop's rate, into a file.
+class MonitorRecording {
+ public:
+  explicit MonitorRecording(uint32_t rate) {
+    const char* dir = std::getenv("TMPDIR");
+    path_ = std::string(dir && *dir ? dir : "/tmp") + "/loop_player_soak-XXXXXX";
+    const int fd = mkstemp(path_.data());
+    if (fd < 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    const std::string rateArg = "--rate=" + std::to_string(rate);
+    const char* args[] = {"parec", "--raw", "--format=s16le", "--channels=1", rateArg.c_str(),
+                          "--device=@DEFAULT_MONITOR@", nullptr};
+    if (posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(args), environ) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
+  }
+  ~MonitorRecording() {
+    end();
+    std::remove(path_.c_str());
+  }
+  bool running() const { return pid_ > 0; }
+
+  // Ends the recording and returns its samples.
+  std::vector<int16_t> stop() {
+    end();
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+ private:
+  void end() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGINT);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  std::string path_;
+  pid_t pid_ = -1;
+};
+
+playback::LoopRecordingGaps reportRecording(const std::vector<int16_t>& recorded,
+                                            int64_t loopFrames, uint32_t rate) {
+  const playback::LoopRecordingGaps g =
+      playback::findLoopGaps(recorded.data(), recorded.size(), loopFrames);
+  std::printf("recorded %.1f s, %lld loop starts\n", double(recorded.size()) / rate,
+              static_cast<long long>(g.loopStarts));
+  std::printf("silent gaps in the recording: %lld (%.3f s in all, longest %.3f s)\n",
+              static_cast<long long>(g.silentGaps), double(g.silentFrames) / rate,
+              double(g.longestSilence) / rate);
+  std::printf("loop starts not one loop after the one before: %lld\n",
+              static_cast<long long>(g.misplacedStarts));
+  return g;
+}
+
+int soakOnDevice(int minutes) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, into a log too
+  constexpr uint32_t kRate = 44100;
+  constexpr int64_t kLoopBytes = kRate * 2;  // one second, mono
   platform::MemoryStream stream;
-  std::vector<uint8_t> second(88200, 0);
-  for (int i = 0; i < 64; i += 2) second[size_t(i + 1)] = 0x7F;  // a click at the start
-  stream.assign(std::move(second));
+  const std::vector<int16_t> loop = playback::markedLoop(kLoopBytes / 2);
+  std::vector<uint8_t> bytes(static_cast<size_t>(kLoopBytes));
+  std::memcpy(bytes.data(), loop.data(), bytes.size());
+  stream.assign(std::move(bytes));
 
   playback::twabeAudio player;
   player.Stream = &stream;
+  player.Channels = 1;
+  player.Rate = kRate;
   player.setDeviceID(-1);
   if (player.Open() != 0) {
     std::fprintf(stderr, "no audio output device\n");
     return 1;
   }
   std::printf("device: %s\n", player.ProductName().c_str());
+  BusyLoops load;
+  std::printf("busy loops: %zu\n", load.count());
+  MonitorRecording recording(kRate);
+  if (!recording.running()) {
+    std::fprintf(stderr, "parec did not start\n");
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the recording is under way
+
   const auto begin = Clock::now();
-  player.PlayRange(0, 88200, true);
-  const auto end = begin + std::chrono::minutes(10);
+  player.PlayRange(0, kLoopBytes, true);
+  const auto end = begin + std::chrono::minutes(minutes);
   while (Clock::now() < end) {
     serveFor(std::chrono::seconds(3));
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the main thread stalls
   }
   // A loop that stopped being refilled ends in silence, which is no gap: the played
   // time shows it.
-  const double played = double(player.GetPosition()) / 88200;
+  const double played = double(player.GetPosition()) / kLoopBytes;
   const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+  const uint64_t starved = player.WaveOut->starvedFrames();
   player.Stop();
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the recording catches up
+  const std::vector<int16_t> recorded = recording.stop();
   std::printf("played %.1f s of %.1f s\n", played, elapsed);
-  std::printf("starved frames over 10 minutes: %llu\n",
-              static_cast<unsigned long long>(player.WaveOut->starvedFrames()));
+  std::printf("starved frames over %d minutes: %llu\n", minutes,
+              static_cast<unsigned long long>(starved));
+  const playback::LoopRecordingGaps g = reportRecording(recorded, kLoopBytes / 2, kRate);
 
   double startSum = 0, startMax = 0, stopSum = 0, stopMax = 0;
   for (int cycle = 0; cycle < 100; ++cycle) {
     const auto t0 = Clock::now();
-    player.PlayRange(0, 88200, true);
+    player.PlayRange(0, kLoopBytes, true);
     while (player.GetPosition() == 0)
       platform::mainloop::waitForPosted(std::chrono::milliseconds(1));
     const double start = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -182,7 +308,7 @@ int soakOnDevice() {
   std::printf("start latency ms: mean %.2f max %.2f\n", startSum / 100, startMax);
   std::printf("stop latency ms: mean %.2f max %.2f\n", stopSum / 100, stopMax);
   player.Close();
-  return 0;
+  return starved == 0 && g.loopStarts > 1 && g.silentGaps == 0 && g.misplacedStarts == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -190,8 +316,13 @@ int soakOnDevice() {
 int main(int argc, char** argv) {
   // This thread serves the notices; there is no event loop to wake.
   platform::mainloop::install([] {});
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--device") == 0) return soakOnDevice();
+  bool device = false;
+  int minutes = 10;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--device") == 0) device = true;
+    if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc) minutes = std::atoi(argv[++i]);
+  }
+  if (device) return soakOnDevice(minutes);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

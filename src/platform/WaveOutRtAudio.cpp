@@ -118,9 +118,12 @@ class RtDevice final : public QueuedDevice {
       RtAudio::StreamParameters out;
       out.deviceId = device.rtId;
       out.nChannels = outChannels_;
+      // 10 ms periods, 120 ms in all (on PulseAudio the server's buffer): 40 ms left the
+      // server without sound on a busy machine; much more delays every start, since the
+      // play position counts the whole buffer as held.
       unsigned frames = f.rate / 100;
       RtAudio::StreamOptions options;
-      options.numberOfBuffers = 4;
+      options.numberOfBuffers = 12;
       rt_->openStream(&out, nullptr, RTAUDIO_SINT16, f.rate, &frames, &RtDevice::callback, this,
                       &options, &onStreamError);
       frames_ = frames;
@@ -242,7 +245,7 @@ class RtDevice final : public QueuedDevice {
   std::mutex rtMutex_;
   unsigned outChannels_ = 2;
   unsigned frames_ = 0;
-  unsigned buffers_ = 4;
+  unsigned buffers_ = 12;
   unsigned errorsSeen_ = 0;
   bool running_ = false;
   std::thread notifier_;
