@@ -3,7 +3,8 @@
 # (600 s by default). New inputs are kept in a scratch folder outside the source tree
 # ($BL_FUZZ_SCRATCH, else the temporary folder's brackenloop-fuzz/), so a later run goes
 # on from them; a crash input is copied to fuzz/crashes/ with the command that
-# reproduces it.
+# reproduces it. No input may take more than a second ($BL_FUZZ_TIMEOUT seconds when set:
+# on a machine whose cores are all taken, a stall counts too).
 set -euo pipefail
 
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
@@ -30,15 +31,16 @@ for target in "${targets[@]}"; do
   scratch="$scratch_root/$target"
   rm -rf "$scratch/artifacts"
   echo "== $target for $seconds s; new inputs in $scratch/corpus"
-  # No input may take more than a second.
-  if fuzz_run "$here" "$target" "$seconds" "$scratch" -timeout=1; then continue; fi
+  if fuzz_run "$here" "$target" "$seconds" "$scratch" -timeout="${BL_FUZZ_TIMEOUT:-1}"; then
+    continue
+  fi
   status=1
   mkdir -p "$here/fuzz/crashes"
   for input in "$scratch"/artifacts/*; do
     [ -f "$input" ] || continue
     kept="$here/fuzz/crashes/$target-$(basename "$input")"
     cp "$input" "$kept"
-    echo "build-fuzz/bin/$target fuzz/crashes/$(basename "$kept")" >"$kept.txt"
+    echo "build-fuzz/bin/$target fuzz/crashes/$(basename "$kept")  # from the project folder" >"$kept.txt"
     echo "Crash input kept: $kept; reproduce with: $(cat "$kept.txt")"
   done
 done
