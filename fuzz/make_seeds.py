@@ -185,7 +185,8 @@ def sox_heads():
     with tempfile.TemporaryDirectory() as folder:
         for name, options in cases.items():
             path = os.path.join(folder, name)
-            subprocess.run(["sox", "-n"] + options + [path, "synth", "0.1", "sine", "440"],
+            subprocess.run(["sox", "-R", "-D", "-n"] + options +
+                           [path, "synth", "0.1", "sine", "440"],
                            check=True, stderr=subprocess.DEVNULL)
             with open(path, "rb") as f:
                 put("fuzz_wave_file", name.replace(".", "_") + "_head", f.read(1024))
@@ -232,10 +233,12 @@ def settings_seeds():
     put(target, "defaults_and_layout", settings_file(DEFAULTS, extra="\n" + layout))
     put(target, "crlf_bom_comments",
         b"\xef\xbb\xbf; written by hand\r\n" + settings_file(DEFAULTS).replace(b"\n", b"\r\n"))
+    # Long, but short enough that the fuzzer's inputs stay near 4 KB: a start rereads the
+    # whole file for every value. The 10 MB line is a unit test's.
     put(target, "long_lines", settings_file([
-        ("OpenDir", "/" + "long folder name/" * 400),
-        ("File1", "x" * 6000 + ".wav"),
-        ("Height", "9" * 3000),
+        ("OpenDir", "/" + "long folder name/" * 80),
+        ("File1", "x" * 1200 + ".wav"),
+        ("Height", "9" * 600),
     ]))
     put(target, "bad_escapes", settings_file([
         ("OpenDir", "txt:C:\\q\\\\\\r\\n\\"), ("Save%zzDir", "x"), ("SaveSFDir%4", "y"),
