@@ -4,6 +4,7 @@ set -euo pipefail
 
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 source "$here/scripts/packages.sh"
+source "$here/scripts/fuzzing.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
@@ -44,6 +45,26 @@ for thread_src in "$here"/tests/threads/*ThreadsTest.cpp; do
   thread_name=$(basename "$thread_src" ThreadsTest.cpp)
   TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/tsan.supp" "$here/build-tsan/bin/tests_${thread_name,,}_threads" || status=1
 done
+
+# Fuzz smoke: every target of fuzz/ for 20 s, nproc at a time, from an empty scratch
+# folder and its seeds, so no target can rot and every seed is replayed; a crash fails
+# the run. Nothing is written into the source tree.
+configure_fuzz "$here"
+cmake --build "$here/build-fuzz" -j "$jobs"
+fuzz_scratch=$(mktemp -d "${TMPDIR:-/tmp}/blfuzz-smoke-XXXXXX")
+fuzz_smoke() {
+  if fuzz_run "$here" "$1" 20 "$fuzz_scratch/$1" -timeout=10 >"$fuzz_scratch/$1.log" 2>&1; then
+    echo "fuzz smoke $1: $(grep -o 'Done [0-9]* runs.*' "$fuzz_scratch/$1.log")"
+    return 0
+  fi
+  echo "fuzz smoke $1 FAILED; its log ends:"
+  tail -n 40 "$fuzz_scratch/$1.log"
+  return 1
+}
+export -f fuzz_run fuzz_smoke
+export here fuzz_scratch
+fuzz_targets "$here" | xargs -P "$jobs" -I{} bash -c 'fuzz_smoke "$1"' _ {} || status=1
+rm -rf "$fuzz_scratch"
 
 # Every other test; its summary is the run's last word.
 (cd "$here/build-test" && ctest --output-on-failure -j "$jobs") || status=1

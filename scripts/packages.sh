@@ -3,7 +3,9 @@
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
                 librtaudio-dev)
-TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick)
+# clang and its runtimes (libFuzzer among them) build the fuzz tree.
+TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
+               clang libclang-rt-14-dev)
 
 ensure_packages() {
   local missing=()

@@ -82,7 +82,11 @@ void GdiCanvas::plotLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t minor0 = xMajor ? y0 : x0;
   const int64_t d = xMajor ? dy : dx;
   const int step = (xMajor ? dx : dy) > 0 ? 1 : -1;
-  const auto [first, last] = visibleSteps(major0, step, n, xMajor ? width_ : height_);
+  // Plain names, not a structured binding: clang 14 (the fuzz tree) cannot capture one.
+  const std::pair<int64_t, int64_t> visible =
+      visibleSteps(major0, step, n, xMajor ? width_ : height_);
+  const int64_t first = visible.first;
+  const int64_t last = visible.second;
 
   const auto offsetAt = [&](int64_t i) { return roundDiv(__int128(i) * d, n); };
   // The first step after i whose offset differs from q = offsetAt(i).

@@ -16,13 +16,29 @@ bool startsWithPath(const RegistryPath& path, const RegistryPath& prefix) {
   return true;
 }
 
-}  // namespace
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool sameRegistryName(std::string_view a, std::string_view b) {
-  if (a == b) return true;
+bool sameUnicodeName(std::string_view a, std::string_view b) {
   return QString::compare(QString::fromUtf8(a.data(), qsizetype(a.size())),
                           QString::fromUtf8(b.data(), qsizetype(b.size())),
                           Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool sameRegistryName(std::string_view a, std::string_view b) {
+  // Every read parses the whole file and matches each name against the ones before it,
+  // so ASCII, the common case, goes without Qt's conversions. Qt folds case one
+  // character at a time and folds ASCII to plain lower case, so a difference between two
+  // ASCII characters settles it; the first other byte leaves the rest to Qt.
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return sameUnicodeName(a, b);
+    if (lowerAscii(char(x)) != lowerAscii(char(y))) return false;
+  }
+  // Any byte left over is at least one more character.
+  return a.size() == b.size();
 }
 
 bool sameRegistryPath(const RegistryPath& a, const RegistryPath& b) {

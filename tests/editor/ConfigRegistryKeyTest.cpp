@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -169,6 +170,83 @@ TEST_F(ConfigRegistryKeyTest, NamesMatchInAnyCaseAndBinaryValuesReadAsText) {
   const std::optional<NamedTexts> values = sectionAsPythonReadsIt();
   if (!values) GTEST_SKIP() << kNoPython;
   EXPECT_EQ(values->size(), 52u);  // no second Width
+}
+
+// Files no close of ours writes: each value is read as stored or takes its default, and a
+// close and the next start keep exactly that.
+TEST_F(ConfigRegistryKeyTest, OddFilesReadAsTheirValuesOrDefaultsThroughACloseAndAStart) {
+  const std::string section = std::string("[") + kSection + "]\n";
+  // A start rereads and rewrites the whole file for every value, so the long value stays
+  // far below the 10 MB of the file that is one line alone.
+  const std::string tenMegabytes(10 << 20, 'x');
+  const std::string longFolder(64 << 10, 'a');
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void()> expect;
+  } cases[] = {
+      {"a folder of 64 KB on one line", section + "OpenDir=" + longFolder + "\nTop=7\n",
+       [&] {
+         EXPECT_EQ(settings.OpenFolder, longFolder);
+         EXPECT_EQ(settings.WindowTop, 7);
+         EXPECT_EQ(settings.WindowHeight, 480);
+       }},
+      {"one line of 10 MB and nothing else", tenMegabytes,
+       [] {
+         EXPECT_EQ(settings.OpenFolder, "c:\\windows\\desktop");
+         EXPECT_EQ(settings.WindowTop, 104);
+       }},
+      // A name with a NUL byte is another name, so the real one takes its default.
+      {"NUL bytes in names", section + "Hei\0ght=1\nWidth\0=7\n%00Left=3\nTop=5\n"s,
+       [] {
+         EXPECT_EQ(settings.WindowHeight, 480);
+         EXPECT_EQ(settings.WindowWidth, 640);
+         EXPECT_EQ(settings.WindowLeft, 54);
+         EXPECT_EQ(settings.WindowTop, 5);
+       }},
+      // The stored type is ignored: a binary value is the text of its bytes up to the
+      // first zero, and a hex form that is no hex is no value at all.
+      {"each type under the other's prefix",
+       section +
+           "Height=hex:313233\nWidth=hex:zz\nMax=txt:true\nOpenDir=hex:\n"
+           "BGColour=hex:2430303030303046460078\nTop=txt:hex:12\nEnableUndo=hex:66616c7365\n",
+       [] {
+         EXPECT_EQ(settings.WindowHeight, 123);
+         EXPECT_EQ(settings.WindowWidth, 640);
+         EXPECT_TRUE(settings.Maximised);
+         EXPECT_EQ(settings.OpenFolder, "");
+         EXPECT_EQ(settings.WaveColours[editor::BackgroundColour], 0x0000FFu);
+         EXPECT_EQ(settings.WindowTop, 104);
+         EXPECT_FALSE(doc::UndoEnabled);
+       }},
+      // Each setting in another setting's form.
+      {"each setting in another's form",
+       section + "Left=clRed\nLineColour=255\nShowIcon=1\nMWS=true\nFile1=$00FFFFFF\n",
+       [] {
+         EXPECT_EQ(settings.WindowLeft, 54);
+         EXPECT_EQ(settings.WaveColours[editor::ZeroLineColour], 0x000000u);
+         EXPECT_FALSE(settings.ShowSampleIcons);
+         EXPECT_EQ(settings.SavedWindowState, 0);
+         EXPECT_EQ(settings.RecentFiles[0], "$00FFFFFF");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(folder / "HKLM.ini", std::ios::binary | std::ios::trunc) << c.file;
+    settings = editor::Settings{};
+    editor::readConfig(open().get(), context);
+    c.expect();
+
+    editor::writeConfig(open().get(), context);
+    const std::string closed = readFile(folder / "HKLM.ini");
+    settings = editor::Settings{};
+    doc::UndoEnabled = true;
+    editor::readConfig(open().get(), context);
+    c.expect();
+    EXPECT_EQ(readFile(folder / "HKLM.ini"), closed) << "the next start changed the file";
+  }
+  EXPECT_TRUE(dialogs().boxes().empty());
 }
 
 TEST_F(ConfigRegistryKeyTest, AStoreBelowARegularFileCannotBeOpened) {

@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
+
+Run it again after changing it: python3 fuzz/make_seeds.py. The wave seeds are built
+chunk by chunk here (every layout the reader meets: chunk orders, odd chunks with and
+without their pad, both byte orders, sizes unlike the bytes present), plus the heads of
+files that python3's wave and aifc modules and sox write. The settings seeds are written
+by hand. Every file stays under 16 KB and each folder under 1 MB.
+"""
+
+import io
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import warnings
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+MAX_SEED = 16 * 1024
+MAX_FOLDER = 1024 * 1024
+
+
+def put(target, name, data):
+    assert len(data) < MAX_SEED, (target, name, len(data))
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+# ---- Wave files ------------------------------------------------------------------------
+
+
+def chunk(cid, body, order="<", size=None, pad=True):
+    out = cid.encode("latin-1") + struct.pack(order + "I", len(body) if size is None else size)
+    out += body
+    if pad and len(body) % 2:
+        out += b"\0"
+    return out
+
+
+def riff(chunks, form=b"WAVE", size=None):
+    body = form + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body) if size is None else size) + body
+
+
+def form(chunks, kind=b"AIFF", size=None):
+    body = kind + b"".join(chunks)
+    return b"FORM" + struct.pack(">I", len(body) if size is None else size) + body
+
+
+def fmt(tag=1, channels=1, rate=44100, bits=16, length=16):
+    block = channels * ((bits + 7) // 8)
+    body = struct.pack("<HHIIHHH", tag, channels, rate, rate * block, block, bits, 0)
+    return chunk("fmt ", body[:length])
+
+
+def pcm(frames, channels, order="<"):
+    samples = [((i * 2654435761) >> 7) % 65536 - 32768 for i in range(frames * channels)]
+    return struct.pack(order + "%dh" % len(samples), *samples)
+
+
+def extended(rate):
+    """A rate as AIFF's 80-bit number, most significant byte first."""
+    if rate == 0:
+        return bytes(10)
+    exponent = rate.bit_length() - 1
+    mantissa = rate << (63 - exponent)
+    return struct.pack(">HQ", 16383 + exponent, mantissa)
+
+
+def comm(channels=1, frames=0, bits=16, rate=extended(44100), length=18):
+    body = struct.pack(">HIH", channels, frames, bits) + rate
+    return chunk("COMM", body[:length], ">")
+
+
+def ssnd(samples, offset=0, size=None, junk=None):
+    """offset bytes of junk before the samples, unless junk says how many are there."""
+    body = struct.pack(">II", offset, 0) + bytes(offset if junk is None else junk) + samples
+    return chunk("SSND", body, ">", size)
+
+
+def wave_seeds():
+    mono = pcm(100, 1)
+    stereo = pcm(60, 2)
+    odd = chunk("LIST", b"INFOISFT\x05\x00\x00\x00sox\x00\x00")
+    name = chunk("NAME", b"hello", ">")
+    seeds = {
+        "wav_mono": riff([fmt(), chunk("data", mono)]),
+        "wav_stereo": riff([fmt(channels=2), chunk("data", stereo)]),
+        "wav_fmt18": riff([fmt(length=18), chunk("data", mono)]),
+        "wav_fmt14_short": riff([fmt(length=14), chunk("data", mono)]),
+        "wav_odd_chunk_first": riff([odd, chunk("junk", b"abc"), fmt(), chunk("data", mono)]),
+        "wav_odd_chunk_unpadded": riff([chunk("junk", b"abc", pad=False), fmt(), chunk("data", mono)]),
+        "wav_data_before_fmt": riff([chunk("data", stereo), fmt(channels=2)]),
+        "wav_data_longer_than_file": riff([fmt(), chunk("data", mono, size=100000)]),
+        "wav_data_size_unknown": riff([fmt(channels=2), chunk("data", stereo, size=0xFFFFFFFF)],
+                                      size=0xFFFFFFFF),
+        "wav_mono_odd_bytes": riff([fmt(), chunk("data", mono + b"\x01")]),
+        "wav_stereo_4n_plus_2": riff([fmt(channels=2), chunk("data", stereo + b"\x01\x02")]),
+        "wav_8bit": riff([fmt(bits=8), chunk("data", bytes(range(200)))]),
+        "wav_float": riff([fmt(tag=3, bits=32), chunk("data", bytes(400))]),
+        "wav_6_channels": riff([fmt(channels=6), chunk("data", pcm(10, 6))]),
+        "wav_no_data": riff([fmt()]),
+        "wav_no_fmt": riff([chunk("data", mono)]),
+        "wav_riff_too_short": riff([fmt(), chunk("data", mono)], size=20),
+        "wav_rate_0": riff([fmt(rate=0), chunk("data", mono)]),
+        "wav_not_wave": riff([fmt(), chunk("data", mono)], form=b"AVI "),
+        "aiff_mono": form([comm(1, 100), ssnd(pcm(100, 1, ">"))]),
+        "aiff_stereo": form([comm(2, 60, rate=extended(48000)), ssnd(pcm(60, 2, ">"))]),
+        "aiff_name_first": form([name, comm(1, 100), ssnd(pcm(100, 1, ">"))]),
+        "aiff_name_unpadded": form([chunk("NAME", b"hello", ">", pad=False), comm(1, 100),
+                                    ssnd(pcm(100, 1, ">"))]),
+        "aiff_ssnd_offset": form([comm(1, 100), ssnd(pcm(100, 1, ">"), offset=4)]),
+        "aiff_ssnd_first": form([ssnd(pcm(100, 1, ">")), comm(1, 100)]),
+        "aiff_ssnd_longer_than_file": form([comm(2, 60), ssnd(pcm(60, 2, ">"), size=0x7FFFFFF0)]),
+        "aiff_ssnd_offset_past_end": form([comm(1, 100), ssnd(pcm(10, 1, ">"), offset=0xFFFFFFF0, junk=0)]),
+        "aiff_comm16": form([comm(1, 100, length=16), ssnd(pcm(100, 1, ">"))]),
+        "aiff_rate_0": form([comm(1, 100, rate=extended(0)), ssnd(pcm(100, 1, ">"))]),
+        "aiff_rate_infinite": form([comm(1, 100, rate=b"\x7f\xff" + bytes(8)), ssnd(pcm(10, 1, ">"))]),
+        "aiff_rate_huge": form([comm(2, 10, rate=extended(3_000_000_000)), ssnd(pcm(10, 2, ">"))]),
+        "aiff_8bit": form([comm(1, 100, bits=8), ssnd(bytes(100))]),
+        "aifc": form([chunk("FVER", struct.pack(">I", 0xA2805140), ">"), comm(1, 100),
+                      ssnd(pcm(100, 1, ">"))], kind=b"AIFC"),
+        "empty": b"",
+        "riff_header_only": b"RIFF\x04\x00\x00\x00WAVE",
+        "form_header_only": b"FORM\x00\x00\x00\x04AIFF",
+    }
+    for name, data in seeds.items():
+        put("fuzz_wave_file", name, data)
+
+
+def python_heads():
+    """The first bytes of files that python3's modules write."""
+    import wave
+    for channels in (1, 2):
+        out = io.BytesIO()
+        with wave.open(out, "wb") as w:
+            w.setnchannels(channels)
+            w.setsampwidth(2)
+            w.setframerate(22050)
+            w.writeframes(pcm(2000, channels))
+        put("fuzz_wave_file", "python_wave_%dch_head" % channels, out.getvalue()[:700])
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        import aifc
+        for kind in ("aiff", "aifc"):
+            out = KeptOpen()
+            w = aifc.open(out, "wb")
+            if kind == "aiff":
+                w.aiff()
+            w.setnchannels(2)
+            w.setsampwidth(2)
+            w.setframerate(32000)
+            w.writeframes(pcm(2000, 2, ">"))
+            w.close()
+            put("fuzz_wave_file", "python_%s_head" % kind, out.getvalue()[:700])
+
+
+class KeptOpen(io.BytesIO):
+    """aifc closes the file it wrote; its bytes are still wanted."""
+
+    def close(self):
+        pass
+
+
+def sox_heads():
+    """The first bytes of files that sox writes, when sox is there."""
+    if not shutil.which("sox"):
+        print("sox is missing: its heads are left as they are", file=sys.stderr)
+        return
+    cases = {
+        "sox_16bit_stereo.wav": ["-r", "44100", "-c", "2", "-b", "16"],
+        "sox_24bit.wav": ["-r", "48000", "-c", "1", "-b", "24"],
+        "sox_8bit.wav": ["-r", "8000", "-c", "1", "-b", "8"],
+        "sox_float.wav": ["-r", "44100", "-c", "1", "-e", "floating-point", "-b", "32"],
+        "sox_4ch.wav": ["-r", "44100", "-c", "4", "-b", "16"],
+        "sox_comment.wav": ["--comment", "loop one", "-r", "44100", "-c", "1", "-b", "16"],
+        "sox_16bit_mono.aiff": ["-r", "22050", "-c", "1", "-b", "16"],
+        "sox_comment.aiff": ["--comment", "loop one", "-r", "44100", "-c", "2", "-b", "16"],
+    }
+    with tempfile.TemporaryDirectory() as folder:
+        for name, options in cases.items():
+            path = os.path.join(folder, name)
+            subprocess.run(["sox", "-R", "-D", "-n"] + options +
+                           [path, "synth", "0.1", "sine", "440"],
+                           check=True, stderr=subprocess.DEVNULL)
+            with open(path, "rb") as f:
+                put("fuzz_wave_file", name.replace(".", "_") + "_head", f.read(1024))
+
+
+# ---- Settings files --------------------------------------------------------------------
+
+SECTION = "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config]"
+
+# Every value the program reads or writes, as a first start and a close leave them.
+DEFAULTS = [
+    ("OpenDir", "c:\\windows\\desktop"), ("SaveDir", "c:\\windows\\desktop"),
+    ("SaveSFDir", "c:\\windows\\desktop"), ("SaveMidDir", "c:\\windows\\desktop"),
+    ("SaveTrkDir", "c:\\windows\\desktop"), ("OpenPoint", "c:\\windows\\desktop"),
+    ("SavePoint", "c:\\windows\\desktop"), ("BGColour", "$00804000"), ("LineColour", "clBlack"),
+    ("WaveColour", "$000080FF"), ("DivColour", "clRed"), ("DisabledColour", "clGray"),
+    ("BarColour", "$00804000"), ("SegColour", "$00C08000"), ("RegBarColour", "$00A04000"),
+    ("RegSegColour", "$000080FF"), ("File1", "/home/me/loops/one.wav"), ("File2", ""),
+    ("File3", ""), ("File4", ""),
+    ("CPLoc", "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe"),
+    ("EditLoc", "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe"), ("SDSOff", "0"),
+    ("Height", "480"), ("Width", "640"), ("Left", "54"), ("Top", "104"), ("MWS", "0"),
+    ("MidiChannel", "1"), ("Haid", "0"), ("Did", "0"), ("THold", "20"), ("Gapp", "10000"),
+    ("PNo", "0"), ("WaveID", "-1"), ("Seconds", "4"), ("Buffers", "6"), ("Max", "false"),
+    ("ShowIcon", "true"), ("ShowLock", "true"), ("ShowSegmentBar", "true"),
+    ("ShowRegionBar", "true"), ("ShowEnable", "true"), ("ShowTips", "true"),
+    ("FilterEnable", "false"), ("ShowButtonText", "true"), ("SetOneBar", "false"),
+    ("prompt", "true"), ("showopendialog", "true"), ("OldRMB", "false"),
+    ("EnableUndo", "true"), ("PanelAtTop", "false"), ("MinID", "0"), ("MoutID", "0"),
+    ("AutoPlay", "true"),
+]
+
+
+def settings_file(values, section=SECTION, extra=""):
+    lines = [section] + ["%s=%s" % (n, v) for n, v in values]
+    return ("\n".join(lines) + "\n" + extra).encode("utf-8", "surrogateescape")
+
+
+def settings_seeds():
+    target = "fuzz_settings_store"
+    layout = "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config]\nLayout=hex:" + \
+        "000000ff00000000fd00000000000000" * 8 + "\n"
+    put(target, "defaults", settings_file(DEFAULTS))
+    put(target, "defaults_and_layout", settings_file(DEFAULTS, extra="\n" + layout))
+    put(target, "crlf_bom_comments",
+        b"\xef\xbb\xbf; written by hand\r\n" + settings_file(DEFAULTS).replace(b"\n", b"\r\n"))
+    # Long, but short enough that the fuzzer's inputs stay near 4 KB: a start rereads the
+    # whole file for every value. The 10 MB line is a unit test's.
+    put(target, "long_lines", settings_file([
+        ("OpenDir", "/" + "long folder name/" * 80),
+        ("File1", "x" * 1200 + ".wav"),
+        ("Height", "9" * 600),
+    ]))
+    put(target, "bad_escapes", settings_file([
+        ("OpenDir", "txt:C:\\q\\\\\\r\\n\\"), ("Save%zzDir", "x"), ("SaveSFDir%4", "y"),
+        ("%4", "%"), ("Width", "txt:\\"), ("Top", "txt:  12  "), ("Left", "  54  "),
+    ], section="[SOFTWARE\\Orrenvale%20Software\\\\Brackenloop (Keelson)\\1\\Config\\]"))
+    put(target, "binary_bytes", settings_file([
+        ("OpenDir", "\udcff\udcfe/folder"), ("File1", "a\x00b.wav"), ("Width", "\x7f\x01"),
+        ("BGColour", "\udcc3\udca4"), ("ShowLoc\u212a", "false"), ("\u017fhowIcon", "false"),
+    ]) + b"Height=4\x00\x00\n\x00=\x00\n")
+    put(target, "every_type", settings_file([
+        ("OpenDir", "txt:\\r\\nfolder"), ("SaveDir", "hex:2f746d70"), ("File1", "hex:"),
+        ("BGColour", "clwhite"), ("LineColour", "$00FFFFFF"), ("WaveColour", "$FFFFFFFF"),
+        ("DivColour", "$123"), ("Height", "-2147483648"), ("Width", "2147483648"),
+        ("Left", "+5"), ("MWS", "258"), ("Seconds", "0"), ("Buffers", "99"),
+        ("THold", "4294967295"), ("Max", "True"), ("ShowIcon", "true "), ("prompt", "1"),
+    ]))
+    put(target, "wrong_type_prefix", settings_file([
+        ("Height", "hex:313233"), ("Width", "hex:zz"), ("Max", "txt:true"), ("OpenDir", "hex:"),
+        ("BGColour", "hex:24303030303030464600"), ("Top", "txt:hex:12"), ("Left", "clRed"),
+        ("LineColour", "255"), ("ShowIcon", "1"), ("MWS", "true"), ("File1", "hex:00"),
+        ("EnableUndo", "hex:74727565"),
+    ]))
+    put(target, "nul_in_names", settings_file([("Hei\x00ght", "1"), ("Width\x00", "7"),
+                                               ("%00Left", "3"), ("Top%00", "5")]) +
+        b"[SOFTWARE\\Orrenvale Software\x00\\Brackenloop (Keelson)\\1\\Config]\nHeight=9\n")
+    put(target, "sections", (
+        "[software\\orrenvale software\\brackenloop (keelson)\\1\\config]\nWidth=700\n"
+        "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config\\Sub]\nHeight=1\n"
+        "[]\nHeight=2\n[broken\nHeight=3\n[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)"
+        "\\1\\CONFIG]\nHEIGHT=512\nwidth=800\n").encode())
+    put(target, "empty", b"")
+    put(target, "not_ini", bytes(range(256)) * 4)
+
+
+# ---- The writer's choices --------------------------------------------------------------
+
+
+def round_trip_seeds():
+    """flags, rate (LE32), level, start (LE32), length (LE32), then the sample."""
+    sample = pcm(300, 2)
+    cases = {
+        "mono_wav": (0b000, 44100, 0, 0, 600),
+        "stereo_both_wav": (0b011, 48000, 0, 10, 800),
+        "stereo_left_aiff": (0b01001, 22050, 0, 0, 400),
+        "stereo_right_aif": (0b11101, 22050, 0, 4, 401),
+        "mono_upper_wav_smoothed": (0b00100, 44100, 10, 3, 999),
+        "stereo_both_aiff_smoothed": (0b01011, 96000, 100, 0, 1200),
+        "empty_range": (0b000, 44100, 50, 7, 1),
+        "largest_rate_stereo": (0b011, 0xFFFFFFFF, 0, 0, 64),
+        "refused_8bit": (0b11110001, 44100, 0, 0, 100),
+        "refused_3_channels": (0b11100000, 44100, 0, 0, 100),
+    }
+    for name, (flags, rate, level, start, length) in cases.items():
+        head = struct.pack("<BIBII", flags, rate % 2**32, level, start, length)
+        put("fuzz_wave_round_trip", name, head + sample)
+
+
+def main():
+    for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip"):
+        shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
+    wave_seeds()
+    python_heads()
+    sox_heads()
+    settings_seeds()
+    round_trip_seeds()
+    for target in sorted(os.listdir(CORPUS)):
+        folder = os.path.join(CORPUS, target)
+        total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))
+        assert total < MAX_FOLDER, (target, total)
+        print("%s: %d seeds, %d bytes" % (target, len(os.listdir(folder)), total))
+
+
+if __name__ == "__main__":
+    main()
