@@ -6,12 +6,14 @@
 //   analysis  until the hit finder's end handler enables the window again;
 //   render    until the waveform box has painted the new picture.
 // pread_ms is the reference, timed in the same iterations: one plain pread of the whole
-// file into a fresh buffer. check_read_ratio is (check + read) / pread_ms. The file lives
+// file into a fresh buffer. check_read_ratio is (check + read) / pread_ms; cpu_ratio the
+// same in the main thread's CPU time, which a loaded machine disturbs less. The file lives
 // in a folder of its own under $TMPDIR, removed at exit with the window's settings.
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -76,26 +78,45 @@ bool writeLongFile() {
   return written;
 }
 
-double msSince(Clock::time_point start, Clock::time_point end) {
-  return std::chrono::duration<double, std::milli>(end - start).count();
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A moment on the main thread: the wall clock, and the CPU time the main thread has used
+// (its page faults and copies included), which the machine's other load stretches less.
+struct Moment {
+  Clock::time_point wall = Clock::now();
+  double cpuMs = threadCpuMs();
+};
+
+struct Span {
+  double wallMs = 0, cpuMs = 0;
+};
+
+Span between(const Moment& start, const Moment& end) {
+  return {std::chrono::duration<double, std::milli>(end.wall - start.wall).count(),
+          end.cpuMs - start.cpuMs};
 }
 
 // The reference: the whole file by pread into a buffer never touched before.
-double plainReadMs(int64_t fileBytes) {
+std::optional<Span> plainRead(int64_t fileBytes) {
   const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) return std::nullopt;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(fileBytes)]);
-  const Clock::time_point start = Clock::now();
+  const Moment start;
   int64_t done = 0;
   while (done < fileBytes) {
     const ssize_t got = ::pread(fd, buffer.get() + done, size_t(fileBytes - done), off_t(done));
     if (got <= 0) break;
     done += got;
   }
-  const Clock::time_point end = Clock::now();
+  const Moment end;
   benchmark::DoNotOptimize(buffer.get());
   ::close(fd);
-  return done == fileBytes ? msSince(start, end) : -1;
+  if (done != fileBytes) return std::nullopt;
+  return between(start, end);
 }
 
 // The moments of one open, stamped as the window reaches them. Hooked into the window
@@ -105,16 +126,16 @@ class OpenWatch : public QObject {
   void attach(TMainForm& window) {
     window_ = &window;
     checks_ = analysis::addWaveCheckObserver([this](const analysis::WaveCheckReport&) {
-      if (!checked) checked = Clock::now();
+      if (!checked) checked.emplace();
     });
     QObject::connect(&window, &QWidget::windowTitleChanged, this, [this](const QString& title) {
-      if (checked && !titled && title.startsWith("long.wav")) titled = Clock::now();
+      if (checked && !titled && title.startsWith("long.wav")) titled.emplace();
     });
     window.installEventFilter(this);
     // Overlays are drawn after the picture: this is the end of a paint.
     window.waveBox()->addOverlay([this](QPainter&) {
       if (!analysed || painted) return;
-      painted = Clock::now();
+      painted.emplace();
       if (loop_) loop_->quit();
     });
   }
@@ -125,7 +146,7 @@ class OpenWatch : public QObject {
     QEventLoop loop;
     loop_ = &loop;
     QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
-    start = Clock::now();
+    start = Moment();
     const bool started = analysis::LoadFile(filePath);
     if (started && !painted) loop.exec();
     loop_ = nullptr;
@@ -133,15 +154,15 @@ class OpenWatch : public QObject {
            doc::SampleSize == kDataBytes;
   }
 
-  Clock::time_point start;
-  std::optional<Clock::time_point> checked, titled, analysed, painted;
+  Moment start;
+  std::optional<Moment> checked, titled, analysed, painted;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The window is disabled from LoadFile on; the analysis's end handler enables it.
     if (watched == window_ && event->type() == QEvent::EnabledChange && titled && !analysed &&
         window_->isEnabled())
-      analysed = Clock::now();
+      analysed.emplace();
     return false;
   }
 
@@ -153,6 +174,7 @@ class OpenWatch : public QObject {
 
 struct OpenTotals {
   double check = 0, read = 0, analysis = 0, render = 0, pread = 0;
+  double checkReadCpu = 0, preadCpu = 0;
 };
 
 // The previous document goes before the clock starts, so each open starts from none.
@@ -175,30 +197,36 @@ void OpenLongFile(benchmark::State& state) {
   OpenTotals total;
   for (auto _ : state) {
     closeDocument();
-    const double pread = plainReadMs(fileBytes);
-    if (pread < 0) {
+    const std::optional<Span> pread = plainRead(fileBytes);
+    if (!pread) {
       state.SkipWithError("the plain read failed");
       break;
     }
     if (!watch.open()) {
-      state.SkipWithError("the open did not end with a painted, analysed waveform");
+      state.SkipWithError("the open did not end with a painted waveform");
       break;
     }
-    total.pread += pread;
-    total.check += msSince(watch.start, *watch.checked);
-    total.read += msSince(*watch.checked, *watch.titled);
-    total.analysis += msSince(*watch.titled, *watch.analysed);
-    total.render += msSince(*watch.analysed, *watch.painted);
-    state.SetIterationTime(msSince(watch.start, *watch.painted) / 1000.0);
+    total.pread += pread->wallMs;
+    total.preadCpu += pread->cpuMs;
+    total.check += between(watch.start, *watch.checked).wallMs;
+    total.read += between(*watch.checked, *watch.titled).wallMs;
+    total.checkReadCpu += between(watch.start, *watch.titled).cpuMs;
+    total.analysis += between(*watch.titled, *watch.analysed).wallMs;
+    total.render += between(*watch.analysed, *watch.painted).wallMs;
+    state.SetIterationTime(between(watch.start, *watch.painted).wallMs / 1000.0);
   }
   const double runs = double(state.iterations());
-  if (runs > 0 && total.pread > 0) {
+  if (runs > 0 && total.pread > 0 && total.preadCpu > 0) {
     state.counters["check_ms"] = total.check / runs;
     state.counters["read_ms"] = total.read / runs;
     state.counters["analysis_ms"] = total.analysis / runs;
     state.counters["render_ms"] = total.render / runs;
     state.counters["pread_ms"] = total.pread / runs;
     state.counters["check_read_ratio"] = (total.check + total.read) / total.pread;
+    // The same on the main thread's CPU time: check, read and the load's own steps.
+    state.counters["check_read_cpu_ms"] = total.checkReadCpu / runs;
+    state.counters["pread_cpu_ms"] = total.preadCpu / runs;
+    state.counters["cpu_ratio"] = total.checkReadCpu / total.preadCpu;
     state.counters["points"] = double(doc::FoundCount);
   }
   closeDocument();
