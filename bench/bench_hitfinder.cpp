@@ -6,34 +6,18 @@
 
 #include <sys/resource.h>
 
-#include <cmath>
 #include <cstdint>
 #include <fstream>
 
 #include "analysis/Document.h"
 #include "analysis/HitFinder.h"
 #include "analysis/SampleView.h"
-#include "platform/Bytes.h"
 #include "platform/MemoryStream.h"
+#include "DrumLoop.h"
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
-
-// Decaying noise hits on every note of the grid, both channels, over faint noise.
-void makeLoop(uint8_t* bytes, int64_t frames, int bpm, int notesPerBeat) {
-  const int64_t note = int64_t(kRate) * 60 / bpm / notesPerBeat;
-  uint32_t state = 1;
-  for (int64_t f = 0; f < frames; ++f) {
-    const int64_t since = f % note;
-    const double envelope = 20000.0 * std::exp(-double(since) / 900.0) + 40.0;
-    for (int c = 0; c < 2; ++c) {
-      state = state * 1664525u + 1013904223u;
-      const double unit = double(state >> 8) / double(1u << 24) * 2.0 - 1.0;
-      platform::writeLE16(bytes + 4 * f + 2 * c, uint16_t(int16_t(unit * envelope)));
-    }
-  }
-}
+constexpr uint32_t kRate = bench_support::kLoopRate;
 
 // Makes the next getrusage() peak start from what is resident now.
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -52,7 +36,7 @@ void HitFinder(benchmark::State& state) {
 
   platform::MemoryStream stream;
   stream.setSize(size + 64);
-  makeLoop(stream.data(), frames, bpm, notesPerBeat);
+  bench_support::makeDrumLoop(stream.data(), frames, bpm, notesPerBeat);
   const analysis::SampleView view(stream, size, 2);
   static doc::PointTable points{};
 

@@ -1,7 +1,7 @@
 // Reads the open document's file into the sample store.
 
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "analysis/Document.h"
 #include "analysis/WavParser.h"
@@ -11,17 +11,31 @@ namespace analysis {
 
 namespace {
 
-constexpr int64_t kTrailingZeros = 64;
+// Small enough that a block is still in cache when its samples are swapped.
+constexpr int64_t kReadBlockBytes = 256 * 1024;
 
 // AIFF samples are big-endian; the store holds little-endian.
-void swapSamples(std::vector<uint8_t>& bytes, int64_t size) {
+void swapSamples(uint8_t* bytes, int64_t size) {
   for (int64_t at = 0; at + 1 < size; at += 2) {
-    uint8_t* sample = bytes.data() + at;
+    uint8_t* sample = bytes + at;
     platform::writeLE16(sample, platform::SwapWord(platform::readLE16(sample)));
   }
 }
 
 }  // namespace
+
+platform::RawBytes readSampleData(const SampleDataReader& read, int64_t size, bool bigEndian) {
+  // Left as allocated: below size every byte is read next, or the buffer is dropped.
+  platform::RawBytes bytes(size_t(size + kSamplePadBytes));
+  for (int64_t from = 0; from < size; from += kReadBlockBytes) {
+    const int64_t n = std::min(kReadBlockBytes, size - from);
+    uint8_t* block = bytes.data() + from;
+    if (read(from, block, n) != n) throw EWavParserError(kCannotChangePosition);
+    if (bigEndian) swapSamples(block, n);
+  }
+  std::fill(bytes.begin() + size, bytes.end(), uint8_t(0));
+  return bytes;
+}
 
 void ReadSampleFile() {
   const std::string& fileName = doc::CurrentFile;
@@ -37,10 +51,9 @@ void ReadSampleFile() {
   if (size == 0) throw std::runtime_error(kInvalidWav);
 
   // Built aside; the document changes only once every byte is in.
-  std::vector<uint8_t> bytes(size_t(size + kTrailingZeros), 0);
-  if (extractor.ReadData(bytes.data(), size) != size)
-    throw EWavParserError(kCannotChangePosition);
-  if (!info.isWav) swapSamples(bytes, size);
+  platform::RawBytes bytes = readSampleData(
+      [&extractor](int64_t from, void* dst, int64_t n) { return extractor.ReadDataAt(from, dst, n); },
+      size, !info.isWav);
 
   doc::SampleRate = info.format.nSamplesPerSec;
   doc::SampleByteRate = info.format.nAvgBytesPerSec;

@@ -201,8 +201,12 @@ TRiffChunkDataExtractor::TRiffChunkDataExtractor(const std::string& fileName, ui
   parser_.FindSSND(dataChunk_);
 }
 
-int64_t TRiffChunkDataExtractor::ReadData(void* buffer, int64_t bufferSize) {
-  return parser_.ReadChunkData(dataChunk_, buffer, bufferSize);
+int64_t TRiffChunkDataExtractor::ReadDataAt(int64_t from, void* buffer, int64_t bufferSize) {
+  if (from < 0 || from >= int64_t(dataChunk_.cksize)) return 0;
+  ChunkInfo rest = dataChunk_;
+  rest.dwDataOffset += from;
+  rest.cksize -= uint32_t(from);
+  return parser_.ReadChunkData(rest, buffer, bufferSize);
 }
 
 TWaveDataExtractor::TWaveDataExtractor(const std::string& fileName)

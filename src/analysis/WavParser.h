@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/RiffFile.h"
+#include "platform/RawBytes.h"
 
 namespace analysis {
 
@@ -99,7 +100,9 @@ class TRiffChunkDataExtractor {
   const ChunkInfo& DataChunk() const { return dataChunk_; }
   int64_t FileSize() const { return parser_.FileSize(); }
   // Reads the located data, at most bufferSize bytes of it; returns the count.
-  int64_t ReadData(void* buffer, int64_t bufferSize);
+  int64_t ReadData(void* buffer, int64_t bufferSize) { return ReadDataAt(0, buffer, bufferSize); }
+  // The same from `from` bytes into the data; 0 at or past its end.
+  int64_t ReadDataAt(int64_t from, void* buffer, int64_t bufferSize);
 
  private:
   TWavParser parser_;
@@ -173,5 +176,16 @@ int CheckWaveFile(const std::string& fileName);
 // file is named. The document changes only when the whole read succeeded; otherwise
 // this raises and leaves it as it was.
 void ReadSampleFile();
+
+// Reads up to n bytes of sample data from `from` into dst; returns the count read, fewer
+// only where the data ends (or below 0 on an error).
+using SampleDataReader = std::function<int64_t(int64_t from, void* dst, int64_t n)>;
+// The bytes after the sample data in the store, always zero.
+inline constexpr int64_t kSamplePadBytes = 64;
+// The first size bytes of sample data in a fresh buffer, kSamplePadBytes zeros after
+// them; big-endian samples come out little-endian. Each byte is written once: read in
+// blocks, swapped while the block is still in cache. Raises EWavParserError when the
+// data ends early, so a byte that was not read is never taken for audio.
+platform::RawBytes readSampleData(const SampleDataReader& read, int64_t size, bool bigEndian);
 
 }  // namespace analysis

@@ -10,11 +10,20 @@ void MemoryStream::clear() {
   bytes_.shrink_to_fit();
 }
 
-void MemoryStream::setSize(int64_t n) { bytes_.resize(size_t(std::max<int64_t>(n, 0))); }
+void MemoryStream::setSize(int64_t n) {
+  const size_t old = bytes_.size();
+  bytes_.resize(size_t(std::max<int64_t>(n, 0)));
+  if (bytes_.size() > old) std::memset(bytes_.data() + old, 0, bytes_.size() - old);
+}
 
 void MemoryStream::writeAt(int64_t offset, const void* src, int64_t n) {
   if (offset < 0 || n <= 0) return;
-  if (offset + n > size()) setSize(offset + n);
+  const int64_t old = size();
+  if (offset + n > old) {
+    // Only a gap before the written bytes needs zeros.
+    bytes_.resize(size_t(offset + n));
+    if (offset > old) std::memset(bytes_.data() + old, 0, size_t(offset - old));
+  }
   std::memcpy(bytes_.data() + offset, src, size_t(n));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/RawBytes.h"
 #include "platform/SampleSource.h"
 
 namespace platform {
@@ -21,13 +22,15 @@ class MemoryStream final : public SampleSource {
   int64_t readAt(int64_t offset, void* dst, int64_t n) const override;
 
   // Takes over a finished buffer in one step (a load commits only on success).
-  void assign(std::vector<uint8_t>&& bytes) { bytes_ = std::move(bytes); }
+  void assign(RawBytes&& bytes) { bytes_ = std::move(bytes); }
+  // A copy of plain bytes.
+  void assign(const std::vector<uint8_t>& bytes) { bytes_.assign(bytes.begin(), bytes.end()); }
 
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  RawBytes bytes_;
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "ReaderFixture.h"
@@ -111,7 +113,7 @@ TEST_F(ReaderTest, AiffWithOddChunkSwapsToLittleEndian) {
 }
 
 TEST_F(ReaderTest, StereoAiffLoadsEverySampleSwapped) {
-  const Bytes big = pattern(40000, 2, 16, Order::Big);  // more than one 32 KB block
+  const Bytes big = pattern(100000, 2, 16, Order::Big);  // more than one read block
   const std::string path = put("stereo.aiff", aiffFile(2, 16, 48000, big));
   ASSERT_EQ(check(path), 0);
   load(path);
@@ -412,6 +414,79 @@ TEST_F(FailedLoad, CheckTouchesNoDocumentState) {
   EXPECT_EQ(check(put("ok.wav", wavFile({.channels = 2}, kMono))), 0);
   EXPECT_EQ(check(put("bad.wav", Bytes(3, 0))), 2);
   expectUntouched();
+}
+
+// Each load builds its store afresh: after a larger, louder sample, a smaller file holds
+// its own bytes and the zero pad, nothing of the sample before.
+TEST_F(ReaderTest, ASmallerFileAfterALargerOneHoldsNothingOfIt) {
+  const Bytes little = pattern(501, 1, 16, Order::Little);
+  const Bytes big = pattern(501, 1, 16, Order::Big);
+  struct Case {
+    const char* name;
+    Bytes image;
+  } cases[] = {
+      {"small.wav", wavFile({}, little)},
+      {"small.aiff", aiffFile(1, 16, 44100, big)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(put("loud.wav", wavFile({.channels = 2}, Bytes(400000, 0xFF))));
+    ASSERT_EQ(doc::SampleSize, 400000);
+    load(put(c.name, c.image));
+    EXPECT_EQ(doc::SampleSize, 1002);
+    EXPECT_EQ(stream(), withTrailingZeros(little));
+  }
+}
+
+// The buffer a read fills is not cleared first, so a read that comes back short must
+// raise: what it did not write (the last bytes of an earlier, larger sample, say) would
+// otherwise play as audio.
+TEST(SampleData, AReadThatEndsEarlyRaises) {
+  constexpr int64_t kSize = 3 * 256 * 1024 + 1002;
+  Bytes source(static_cast<size_t>(kSize));
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 + 1);
+  struct Case {
+    const char* what;
+    int64_t endsAt;  // bytes the reader has; -1: it fails at once
+  } cases[] = {
+      {"nothing", 0},         {"inside the first block", 1000}, {"at a block's end", 256 * 1024},
+      {"two bytes short", kSize - 2}, {"one byte short", kSize - 1}, {"a read error", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const analysis::SampleDataReader reader = [&](int64_t from, void* dst, int64_t n) -> int64_t {
+      if (c.endsAt < 0) return -1;
+      const int64_t got = std::clamp<int64_t>(c.endsAt - from, 0, n);
+      std::memcpy(dst, source.data() + from, size_t(got));
+      return got;
+    };
+    for (bool bigEndian : {false, true})
+      EXPECT_THROW(analysis::readSampleData(reader, kSize, bigEndian), analysis::EWavParserError);
+  }
+}
+
+// Whole reads: every byte once, swapped for big-endian data, then the zero pad.
+TEST(SampleData, AWholeReadHoldsTheDataAndThePad) {
+  constexpr int64_t kSize = 2 * 256 * 1024 + 6;
+  Bytes source(static_cast<size_t>(kSize));
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 13 + 5);
+  int64_t asked = 0;
+  const analysis::SampleDataReader reader = [&](int64_t from, void* dst, int64_t n) {
+    asked += n;
+    std::memcpy(dst, source.data() + from, size_t(n));
+    return n;
+  };
+  Bytes little = source;
+  little.resize(size_t(kSize + 64), 0);
+  Bytes big = little;
+  for (int64_t i = 0; i < kSize; i += 2) std::swap(big[size_t(i)], big[size_t(i + 1)]);
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    asked = 0;
+    const platform::RawBytes bytes = analysis::readSampleData(reader, kSize, bigEndian);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), bigEndian ? big : little);
+    EXPECT_EQ(asked, kSize);
+  }
 }
 
 // Observers hear of each check while their observation lives, and only then.

@@ -39,3 +39,29 @@ TEST(MemoryStream, WritePastTheEndGrows) {
   stream.clear();
   EXPECT_EQ(stream.size(), 0);
 }
+
+// A cut keeps the old bytes in the buffer; growing again must show zeros, never them.
+TEST(MemoryStream, GrowingAfterACutShowsZerosNotTheOldBytes) {
+  const std::vector<uint8_t> old(8, 0xAA);
+  const uint8_t nine = 9;
+  struct Case {
+    const char* name;
+    void (*grow)(MemoryStream&, const uint8_t&);
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"setSize", [](MemoryStream& s, const uint8_t&) { s.setSize(8); },
+       {0xAA, 0xAA, 0, 0, 0, 0, 0, 0}},
+      {"writeAt past the end", [](MemoryStream& s, const uint8_t& b) { s.writeAt(5, &b, 1); },
+       {0xAA, 0xAA, 0, 0, 0, 9}},
+      {"writeAt at the end", [](MemoryStream& s, const uint8_t& b) { s.writeAt(2, &b, 1); },
+       {0xAA, 0xAA, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStream stream;
+    stream.assign(old);
+    stream.setSize(2);
+    c.grow(stream, nine);
+    EXPECT_EQ(std::vector<uint8_t>(stream.data(), stream.data() + stream.size()), c.bytes);
+  }
+}
