@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
@@ -34,8 +35,6 @@ bool allValidUtf8(const RegistryPath& path) {
 }
 
 std::optional<std::string> readWholeFile(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string text;
   char buffer[16384];
   for (;;) {
@@ -47,18 +46,57 @@ std::optional<std::string> readWholeFile(int fd) {
   }
 }
 
+// The last parse of each store file with the text it came from, guarded by storeLock():
+// a start reads dozens of values one by one, and a large file must not be parsed again
+// for each of them. Reading the text again is cheap and leaves no doubt it is the same.
+struct ParsedFile {
+  std::string text;
+  RegistryHive hive;
+};
+
+std::map<std::filesystem::path, ParsedFile>& parsedFiles() {
+  static std::map<std::filesystem::path, ParsedFile> files;
+  return files;
+}
+
+const RegistryHive& emptyHive() {
+  static const RegistryHive empty;
+  return empty;
+}
+
 // A missing file, or a folder that does not exist, is an empty store; a file that is
-// there but cannot be read is an error, so that no write replaces what it holds.
-std::optional<RegistryHive> loadHive(const std::filesystem::path& file) {
+// there but cannot be read is an error (nullptr), so that no write replaces what it holds.
+const RegistryHive* parsedHive(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return RegistryHive{};
-    return std::nullopt;
+    const int openError = errno;
+    parsedFiles().erase(file);
+    return openError == ENOENT || openError == ENOTDIR ? &emptyHive() : nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    parsedFiles().erase(file);
+    return nullptr;
   }
   std::optional<std::string> text = readWholeFile(fd);
   ::close(fd);
-  if (!text) return std::nullopt;
-  return parseRegistryText(*text);
+  if (!text) {
+    parsedFiles().erase(file);
+    return nullptr;
+  }
+  ParsedFile& parsed = parsedFiles()[file];
+  if (parsed.text != *text || parsed.text.empty()) {
+    parsed.hive = parseRegistryText(*text);
+    parsed.text = std::move(*text);
+  }
+  return &parsed.hive;
+}
+
+std::optional<RegistryHive> loadHive(const std::filesystem::path& file) {
+  const RegistryHive* hive = parsedHive(file);
+  if (!hive) return std::nullopt;
+  return *hive;
 }
 
 // Loads, lets change() alter the hive and writes it back; false when any step fails.
@@ -73,8 +111,8 @@ bool changeHive(const std::filesystem::path& file, Change change) {
 template <class Read>
 auto readHive(const std::filesystem::path& file, Read read) {
   const std::lock_guard guard(storeLock());
-  const std::optional<RegistryHive> hive = loadHive(file);
-  return read(hive ? *hive : RegistryHive{});
+  const RegistryHive* hive = parsedHive(file);
+  return read(hive ? *hive : emptyHive());
 }
 
 std::optional<RegistryData> findData(const std::filesystem::path& file, const RegistryPath& path,

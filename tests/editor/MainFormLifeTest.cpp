@@ -368,7 +368,9 @@ TEST_F(MainFormLife, AMaximisedOrMinimisedCloseWritesTheLastNormalBounds) {
     window->setWindowState(c.state);
     QApplication::processEvents();
     ASSERT_EQ(window->windowState(), c.state);
-    if (c.state == Qt::WindowMaximized) EXPECT_NE(window->size(), QSize(700, 500));
+    if (c.state == Qt::WindowMaximized) {
+      EXPECT_NE(window->size(), QSize(700, 500));
+    }
     EXPECT_TRUE(window->close());
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
              {"Width", "700"}, {"Height", "500"}, {"Left", "30"}, {"Top", "40"}, {"Max", c.max},

@@ -253,6 +253,29 @@ TEST_F(RegistryTest, FileHoldsTheFixedLineFormat) {
   EXPECT_FALSE(fs::exists(folder / "HKCU.ini"));
 }
 
+// The store keeps its last parse of a file; every read must still see the file as it is
+// now, even an edit in place by hand that keeps the size.
+TEST_F(RegistryTest, EveryReadSeesTheFileAsItIsNow) {
+  const RegistryKey key = create(kConfig);
+  ASSERT_TRUE(key.writeString("Width", "640"));
+  const RegistryKey again = reopen(kConfig);
+  ASSERT_EQ(again.readString("Width"), "640");
+
+  const std::string text = readFile(folder / "HKLM.ini");
+  std::string edited = text;
+  edited.replace(edited.find("640"), 3, "800");
+  {
+    std::fstream inPlace(folder / "HKLM.ini", std::ios::in | std::ios::out | std::ios::binary);
+    inPlace << edited;
+  }
+  EXPECT_EQ(again.readString("Width"), "800");
+
+  fs::remove(folder / "HKLM.ini");
+  EXPECT_EQ(again.readString("Width"), std::nullopt);
+  writeFile(folder / "HKLM.ini", text);
+  EXPECT_EQ(again.readString("Width"), "640");
+}
+
 TEST_F(RegistryTest, RootsAreSeparateFiles) {
   create("Layout\\Panel3", RegistryRoot::CurrentUser).writeString("Row", "1");
   EXPECT_FALSE(reader.open(kHKLM, "Layout", false));
