@@ -176,7 +176,7 @@ TEST_F(ConfigRegistryKeyTest, NamesMatchInAnyCaseAndBinaryValuesReadAsText) {
 // close and the next start keep exactly that.
 TEST_F(ConfigRegistryKeyTest, OddFilesReadAsTheirValuesOrDefaultsThroughACloseAndAStart) {
   const std::string section = std::string("[") + kSection + "]\n";
-  // A start rereads and rewrites the whole file for every value, so the long value stays
+  // Every write of a close parses and rewrites the whole file, so the long value stays
   // far below the 10 MB of the file that is one line alone.
   const std::string tenMegabytes(10 << 20, 'x');
   const std::string longFolder(64 << 10, 'a');
@@ -194,7 +194,7 @@ TEST_F(ConfigRegistryKeyTest, OddFilesReadAsTheirValuesOrDefaultsThroughACloseAn
        }},
       {"one line of 10 MB and nothing else", tenMegabytes,
        [] {
-         EXPECT_EQ(settings.OpenFolder, "c:\\windows\\desktop");
+         EXPECT_EQ(settings.OpenFolder, "/home/loop-maker");  // the folders' default
          EXPECT_EQ(settings.WindowTop, 104);
        }},
       // A name with a NUL byte is another name, so the real one takes its default.
