@@ -31,7 +31,8 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq "${missing[@]}" || return 1
 }
 
-# One configure line for the Release tree of run.sh, shared with test.sh.
+# One configure line for the Release tree of run.sh, shared with test.sh. It holds the
+# program and the benchmarks; the tests are built and run in the sanitizer trees.
 configure_release() {
-  cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 }
