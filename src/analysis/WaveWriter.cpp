@@ -1,19 +1,14 @@
 #include "analysis/WaveWriter.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "analysis/Document.h"
 #include "analysis/WaveSmoother.h"
+#include "platform/AtomicFile.h"
 #include "platform/Bytes.h"
 
 namespace analysis {
@@ -102,22 +97,15 @@ std::vector<uint8_t> fileHeader(bool aiff, uint16_t channels, const WaveFormat& 
   return {header.begin(), header.end()};
 }
 
-// Only a missing name or a regular file may be replaced: renaming over a device, FIFO
-// or folder would destroy it.
-bool mayReplace(const std::string& name) {
-  std::error_code error;
-  const auto type = std::filesystem::status(name, error).type();
-  return type == std::filesystem::file_type::not_found ||
-         type == std::filesystem::file_type::regular;
-}
+// The writer's sink on the shared atomic save.
+class SaveSink final : public ByteSink {
+ public:
+  explicit SaveSink(platform::AtomicSave& file) : file_(file) {}
+  bool write(const uint8_t* data, int64_t n) override { return file_.write(data, n); }
 
-// QFileDevice::close() ignores a failed final flush and QSaveFile::commit() ignores a
-// failed sync, so both are checked before the rename.
-bool commitToDisk(QSaveFile& file) {
-  if (!file.flush()) return false;
-  if (::fsync(file.handle()) != 0 && errno != EINVAL) return false;
-  return file.commit();
-}
+ private:
+  platform::AtomicSave& file_;
+};
 
 struct BusyGuard {
   explicit BusyGuard(TWaveSmoother& s) : smoother(s) {}
@@ -192,20 +180,15 @@ bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int m
   const int64_t whole = length - length % frameBytes;
   const int64_t dataBytes = SmoothedLength(whole, level);
   if (dataBytes > kMaxWaveDataBytes) return false;
-  if (!mayReplace(name)) return false;
-
-  QSaveFile file(QFile::decodeName(QByteArray::fromStdString(name)));
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  platform::AtomicSave file(name);
+  if (!file.open()) return false;
 
   const bool aiff = isAiffName(name);
-  DeviceSink sink(file);
+  SaveSink sink(file);
   const std::vector<uint8_t> header = fileHeader(aiff, outChannels, format, dataBytes);
   const bool written = sink.write(header.data(), int64_t(header.size())) &&
                        copySmoothedData(level, sink, start, stride, outChannels, aiff, whole) &&
-                       commitToDisk(file);
-  // Without a commit the temporary file is removed when `file` goes.
-  if (!written) file.cancelWriting();
+                       file.commit();
   return written;
 }
 

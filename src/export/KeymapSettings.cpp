@@ -10,10 +10,10 @@ KeymapSettings* installed = nullptr;
 
 }  // namespace
 
-KeymapAnswer KeymapStandIn::showModal() {
-  constexpr uint8_t kStartLevel = 30;
-  doc::SmoothEndPoints = true;
-  return {true, true, kStartLevel};
+KeymapAnswer KeymapStandIn::showModal(int, bool) {
+  const KeymapSnapshot start;
+  doc::SmoothEndPoints = start.smooth;
+  return {true, start.smooth, uint8_t(start.level), start};
 }
 
 KeymapSettings& keymapSettings() {

@@ -33,13 +33,18 @@ std::optional<std::string> saveAsOfferedName(const std::string& currentFile,
 
 std::string singleFileName(const std::string& chosen) { return chosen; }
 
+std::string insertedFileName(const std::string& chosen, const std::string& insert,
+                             const std::string& fallbackExtension) {
+  const NameParts parts = splitName(chosen);
+  const std::string& extension = parts.extension.empty() ? fallbackExtension : parts.extension;
+  return parts.folder + parts.stem + insert + extension;
+}
+
 std::string segmentFileName(const std::string& chosen, int k, int width,
                             const std::string& suffix) {
-  const NameParts parts = splitName(chosen);
   std::string number = std::to_string(k);
   if (int(number.size()) < width) number.insert(0, size_t(width) - number.size(), '0');
-  const std::string extension = parts.extension.empty() ? ".wav" : parts.extension;
-  return parts.folder + parts.stem + number + suffix + extension;
+  return insertedFileName(chosen, number + suffix, ".wav");
 }
 
 int numberWidth(int count) { return int(std::to_string(count).size()); }

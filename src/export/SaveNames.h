@@ -30,6 +30,11 @@ std::optional<std::string> saveAsOfferedName(const std::string& currentFile,
 // confirmed and the one Save As records.
 std::string singleFileName(const std::string& chosen);
 
+// A file of a series or of one channel pass: folder + stem + `insert` + the chosen
+// extension (`fallbackExtension` when there is none), always inside the chosen folder.
+std::string insertedFileName(const std::string& chosen, const std::string& insert,
+                             const std::string& fallbackExtension);
+
 // Segment file k: folder + stem + k padded with "0" to `width` digits + suffix + the
 // chosen extension (".wav" when there is none), always inside the chosen folder.
 std::string segmentFileName(const std::string& chosen, int k, int width,

@@ -25,6 +25,11 @@ class SaveThread : public platform::Thread {
   SaveResult result_;
 };
 
+// Starts a worker as every save command does: normal priority, `done` as its end
+// handler, freed when done, stored in WorkerThread.
+platform::Thread* startWorkerThread(std::unique_ptr<platform::Thread> thread,
+                                    std::function<void()> done);
+
 // Starts a thread as every save command does: normal priority, `done` as its end
 // handler with the result, freed when done, stored in WorkerThread.
 platform::Thread* startSaveThread(std::unique_ptr<SaveThread> thread,

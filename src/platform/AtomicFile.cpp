@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -48,6 +49,62 @@ std::filesystem::path followLinks(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+AtomicSave::AtomicSave(const std::string& name)
+    : name_(name), file_(QFile::decodeName(QByteArray::fromStdString(name))) {
+  file_.setDirectWriteFallback(false);
+}
+
+AtomicSave::~AtomicSave() {
+  if (open_) file_.cancelWriting();
+}
+
+bool AtomicSave::fail(int error) {
+  if (reason_.empty())
+    reason_ = error != 0 ? std::strerror(error) : file_.errorString().toStdString();
+  if (open_) file_.cancelWriting();
+  return false;
+}
+
+bool AtomicSave::open() {
+  std::error_code ec;
+  const auto type = std::filesystem::status(name_, ec).type();
+  if (type == std::filesystem::file_type::directory) return fail(EISDIR);
+  if (type != std::filesystem::file_type::not_found &&
+      type != std::filesystem::file_type::regular)
+    return fail(EINVAL);
+  errno = 0;
+  if (!file_.open(QIODevice::WriteOnly)) return fail(errno);
+  open_ = true;
+  return true;
+}
+
+bool AtomicSave::write(const uint8_t* data, int64_t n) {
+  if (!open_) return false;
+  errno = 0;
+  if (file_.write(reinterpret_cast<const char*>(data), n) == n) return true;
+  return fail(errno);
+}
+
+bool AtomicSave::commit() {
+  if (!open_) return false;
+  errno = 0;
+  if (!file_.flush()) return fail(errno);
+  if (::fsync(file_.handle()) != 0 && errno != EINVAL) return fail(errno);
+  errno = 0;
+  if (!file_.commit()) {
+    open_ = false;
+    return fail(errno);
+  }
+  open_ = false;
+  return true;
+}
+
+SaveStatus saveFileAtomically(const std::string& name, const std::vector<uint8_t>& bytes) {
+  AtomicSave file(name);
+  const bool saved = file.open() && file.write(bytes.data(), int64_t(bytes.size())) && file.commit();
+  return {saved, saved ? std::string() : file.reason()};
+}
 
 bool replaceFileDurably(const std::filesystem::path& link, std::string_view contents) {
   const std::filesystem::path target = followLinks(link);

@@ -31,6 +31,7 @@
 #include "export/SegmentTables.h"
 #include "export/forms/SaveDialogs.h"
 #include "export/forms/savedform.h"
+#include "support/AnsweringKeymap.h"
 #include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSaveDialogs.h"
@@ -71,21 +72,6 @@ Bytes monoSource(int64_t from, int64_t to, bool bigEndian) {
 Bytes tail(const Bytes& bytes, size_t from) {
   return from <= bytes.size() ? Bytes(bytes.begin() + long(from), bytes.end()) : Bytes{};
 }
-
-// Answers the keymap settings and counts how often they were shown.
-class CountingKeymap final : public exporting::KeymapSettings {
- public:
-  explicit CountingKeymap(exporting::KeymapAnswer answer) : answer_(answer) {}
-  exporting::KeymapAnswer showModal() override {
-    ++shown;
-    doc::SmoothEndPoints = answer_.smooth;
-    return answer_;
-  }
-  int shown = 0;
-
- private:
-  exporting::KeymapAnswer answer_;
-};
 
 class SaveCommands : public editor_testing::MainFormFixture {
  protected:
@@ -428,7 +414,7 @@ TEST_F(SaveCommands, ThePopupSaveAfterSmoothedSegmentsWritesTheSegmentUnsmoothed
 }
 
 TEST_F(SaveCommands, AnEmptyRangeIsRefusedBeforeAnyDialog) {
-  CountingKeymap keymap({true, false, 0});
+  testing_support::AnsweringKeymap keymap(exporting::KeymapAnswer{true, false, 0, {}});
   exporting::installKeymapSettings(&keymap);
   struct Case {
     const char* name;
@@ -454,7 +440,7 @@ TEST_F(SaveCommands, AnEmptyRangeIsRefusedBeforeAnyDialog) {
     EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Warning);
     EXPECT_EQ(dialogs().boxes()[0].request.buttons, std::vector<BoxButton>{BoxButton::Ok});
   }
-  EXPECT_EQ(keymap.shown, 0);
+  EXPECT_EQ(keymap.shown(), 0);
   EXPECT_TRUE(saveDialogs().shown().empty());
   EXPECT_TRUE(fs::is_empty(T));
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -17,7 +18,11 @@
 
 #include "SaveFixture.h"
 #include "analysis/Document.h"
+#include "MidiFixture.h"
 #include "export/SaveBody.h"
+#include "export/midsave.h"
+#include "platform/AtomicFile.h"
+#include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
 using exporting::SaveKind;
@@ -31,7 +36,7 @@ constexpr int kWritten = 11;
 
 // The child's exit status, or -1 when it did not end by itself before the deadline (a
 // lock held by another thread at the fork can hang it) and was killed.
-int runLimited(const exporting::SaveJob& job) {
+int runLimited(const std::function<bool()>& failingSave) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) return -2;
@@ -39,7 +44,7 @@ int runLimited(const exporting::SaveJob& job) {
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
-    const bool failed = exporting::runSave(job).failed();
+    const bool failed = failingSave();
     _exit(failed ? kFailed : kWritten);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -53,6 +58,10 @@ int runLimited(const exporting::SaveJob& job) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runLimited(const exporting::SaveJob& job) {
+  return runLimited([&job] { return exporting::runSave(job).failed(); });
 }
 
 std::set<std::string> listing(const std::string& folder) {
@@ -92,6 +101,33 @@ TEST_F(FailedSave, SegmentFileKeepsTheOldFile) {
   EXPECT_EQ(readFile(loop2), before);
   EXPECT_EQ(readFile(path("loop1.wav")).size(), 1044u);
   EXPECT_EQ(listing(folder()), (std::set<std::string>{"loop1.wav", "loop2.wav"}));
+}
+
+// The MIDI template: the old file stays byte for byte, no partial file is left, and the
+// error box is the one answer; there is no retry question.
+TEST_F(FailedSave, MidiTemplateKeepsTheOldFile) {
+  const std::string keep = path("t.mid");
+  ASSERT_TRUE(platform::saveFileAtomically(keep, {1, 2, 3}).saved);
+  midi_fixture::Sample sample;
+  sample.size = sample.right = 2000000;
+  for (int i = 1; i <= 1000; ++i) sample.points.push_back({i * 1000});  // 9 kB of notes
+  exporting::KeymapSnapshot keymap;
+  keymap.baseNoteOnly = true;
+  exporting::MidiJob job = midi_fixture::job(sample, 1, 0, 120.0, keymap);
+  job.save.name = keep;
+  testing_support::dialogs().answer(platform::BoxButton::Ok);
+  EXPECT_EQ(runLimited([&job] {
+              const exporting::MidiSaveResult result = exporting::runMidiSave(job);
+              const auto& boxes = testing_support::dialogs().boxes();
+              return result.failed.size() == 1 && boxes.size() == 1 &&
+                     boxes[0].request.text == exporting::kMidiSaveErrorText &&
+                     boxes[0].request.icon == platform::BoxIcon::Error &&
+                     result.reasons[0] == "File too large";
+            }),
+            kFailed);
+  EXPECT_EQ(readFile(keep), (Bytes{1, 2, 3}));
+  EXPECT_EQ(listing(folder()), std::set<std::string>{"t.mid"});
+  testing_support::dialogs().reset();
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "export/midsave.h"
+
+#include "export/ChannelPass.h"
+#include "export/MidiTemplate.h"
+#include "export/SaveThread.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
+
+namespace exporting {
+
+namespace {
+
+void ShowMidiSaveError() { platform::messageBox(platform::BoxIcon::Error, kMidiSaveErrorText); }
+
+const char* refusalText(MidiRefusal refusal) {
+  return refusal == MidiRefusal::KeyOutOfRange ? kKeysExceededText : kNothingToSaveText;
+}
+
+}  // namespace
+
+MidiSaveResult runMidiSave(const MidiJob& job) {
+  MidiSaveResult result;
+  for (const ChannelPass& pass : channelPasses(job.save)) {
+    const std::string name = midiPassName(job.save.name, pass);
+    const MidiTemplate file = buildMidiTemplate(job, pass);
+    if (file.refusal != MidiRefusal::None) {
+      ++result.refused;
+      platform::messageBox(platform::BoxIcon::Warning, refusalText(file.refusal));
+      continue;
+    }
+    const platform::SaveStatus status = platform::saveFileAtomically(name, file.bytes);
+    if (status.saved) {
+      result.written.push_back(name);
+      continue;
+    }
+    result.failed.push_back(name);
+    result.reasons.push_back(status.reason);
+    ShowMidiSaveError();
+  }
+  return result;
+}
+
+tmidisave::tmidisave(MidiJob job) : job_(std::move(job)) {}
+
+void tmidisave::execute() { result_ = runMidiSave(job_); }
+
+platform::Thread* startMidiSaveThread(std::unique_ptr<tmidisave> thread,
+                                      std::function<void(const tmidisave&)> done) {
+  tmidisave* const started = thread.get();
+  return startWorkerThread(std::move(thread), [started, done = std::move(done)] {
+    if (done) done(*started);
+  });
+}
+
+}  // namespace exporting
