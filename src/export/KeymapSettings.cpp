@@ -23,6 +23,8 @@ KeymapSettings& keymapSettings() {
 
 void installKeymapSettings(KeymapSettings* settings) { installed = settings; }
 
+bool keymapSettingsInstalled() { return installed != nullptr; }
+
 uint8_t smoothingLevel(const KeymapAnswer& answer) { return answer.smooth ? answer.level : 0; }
 
 }  // namespace exporting

@@ -41,6 +41,7 @@ class KeymapStandIn final : public KeymapSettings {
 KeymapSettings& keymapSettings();
 // nullptr puts the stand-in back. The caller keeps ownership.
 void installKeymapSettings(KeymapSettings* settings);
+bool keymapSettingsInstalled();
 
 // The level the files are written at: the answer's level when its box is ticked.
 uint8_t smoothingLevel(const KeymapAnswer& answer);

@@ -18,6 +18,11 @@ NameParts splitName(const std::string& name) {
   return parts;
 }
 
+std::string fileNamePart(const std::string& path) {
+  const NameParts parts = splitName(path);
+  return parts.stem + parts.extension;
+}
+
 std::string withFilterExtension(const std::string& text, const std::string& extension) {
   if (text.empty()) return text;
   const NameParts parts = splitName(text);

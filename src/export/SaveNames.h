@@ -15,6 +15,8 @@ struct NameParts {
 };
 
 NameParts splitName(const std::string& name);
+// The file-name part: stem and extension.
+std::string fileNamePart(const std::string& path);
 
 // The save dialogs' rule on a change of filter: the name box's extension becomes
 // `extension` (with its dot), one is added when there is none, an empty box stays empty.

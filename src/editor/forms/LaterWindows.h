@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "export/forms/Unit6.h"
 #include "export/forms/savedform.h"
 
 // A window with nothing in it yet; modal when shown by its command.
@@ -28,10 +29,6 @@ class TSMDIForm final : public PlaceholderDialog {
 class TOdForm final : public PlaceholderDialog {
  public:
   TOdForm() : PlaceholderDialog("OdForm") {}
-};
-class TForm6 final : public PlaceholderDialog {
- public:
-  TForm6() : PlaceholderDialog("Form6") {}
 };
 class Tpreform final : public PlaceholderDialog {
  public:

@@ -44,6 +44,7 @@ struct MouseContext;
 }
 namespace exporting {
 struct SaveResult;
+class tmidisave;
 }
 namespace saving {
 struct SaveDialogs;
@@ -122,6 +123,8 @@ class TMainForm : public QMainWindow,
   void SaveSegmentDone(const exporting::SaveResult& result);
   void SaveSegmentAtDone(const exporting::SaveResult& result);
   void SaveSegmentsDone(const exporting::SaveResult& result);
+  // ---- The MIDI template (src/export/forms/MidiCommands.cpp) ----
+  void SaveMidiDone(const exporting::tmidisave& thread);
   // The four save dialogs' names and folders, made on first use.
   saving::SaveDialogs& saveDialogs();
   int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save
@@ -472,8 +475,6 @@ class TMainForm : public QMainWindow,
   int QuantiseLevel = 4;
   int BarSplit = 9;
   std::string SampleNameLetter = "a";
-  int KeymapNote = 48;
-  int KeymapInterval = 0;
   bool TransferAborted = false;
   bool Closing = false;
   bool closed_ = false;

@@ -11,10 +11,7 @@ void TMainForm::CloseFile() { analysis::CloseFile(); }
 // ---- Saving and exporting ----
 void TMainForm::OpenPointClick() {}
 void TMainForm::SavePointClick() {}
-void TMainForm::SaveMidMenuItemClick() {}
-void TMainForm::SaveSFItemClick() {}
 void TMainForm::SaveTrackItemClick() {}
-void TMainForm::SaveSFMClick() {}
 
 // ---- Preferences and About ----
 void TMainForm::Options1Click() {}

@@ -26,6 +26,7 @@
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
+#include "export/KeymapModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
@@ -179,8 +180,8 @@ void TMainForm::initialise() {
   try {
     AddRecentFile({});
     doc::AnalysisSettings = doc::TAnalysisSettings{};
-    KeymapNote = 48;
-    KeymapInterval = 0;
+    exporting::KeymapNote = 48;
+    exporting::KeymapInterval = 0;
     doc::WaveDirty = true;
     doc::SegmentPoints[0].Position = 0;
     doc::SelectedIndex = 1;

@@ -19,6 +19,7 @@
 #include "export/SaveThread.h"
 #include "export/SegmentTables.h"
 #include "export/forms/SaveDialogs.h"
+#include "export/forms/SaveSteps.h"
 #include "export/mainsave.h"
 #include "export/regionsave.h"
 #include "export/saveas.h"
@@ -29,7 +30,10 @@
 
 namespace {
 
+using exporting::fileNamePart;
 using exporting::SaveJob;
+using saving::chooseName;
+using saving::refuseEmpty;
 using exporting::SaveKind;
 using exporting::SaveResult;
 using platform::BoxButton;
@@ -48,23 +52,6 @@ bool askRetry(const char* text) {
   doc::WriteFailed = false;
   return platform::messageBox(platform::BoxIcon::Error, text,
                               {BoxButton::Yes, BoxButton::No}) == BoxButton::Yes;
-}
-
-// An empty range is refused before any dialog, with nothing set.
-bool refuseEmpty(const SaveJob& job) {
-  if (!exporting::rangeIsEmpty(job)) return false;
-  platform::messageBox(platform::BoxIcon::Warning, exporting::kNothingToSaveText);
-  return true;
-}
-
-std::string fileNamePart(const std::string& path) {
-  const exporting::NameParts parts = exporting::splitName(path);
-  return parts.stem + parts.extension;
-}
-
-bool chooseName(saving::SaveDialogState& dialog) {
-  saving::SaveDialogService* service = saving::saveDialogService();
-  return service && service->execute(dialog);
 }
 
 using Done = void (TMainForm::*)(const SaveResult&);

@@ -1,0 +1,9 @@
+#include "export/SaveSettings.h"
+
+namespace exporting {
+
+uint8_t MidiFormat = 0;
+uint8_t ChainSoundBank = 0;
+uint8_t SkipKeymapDialog = 0;
+
+}  // namespace exporting
