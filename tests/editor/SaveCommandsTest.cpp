@@ -24,10 +24,11 @@
 #include "analysis/RecentFiles.h"
 #include "analysis/Sensitivity.h"
 #include "editor/EditState.h"
-#include "editor/MainFormFixture.h"
+#include "editor/SaveWindowFixture.h"
 #include "editor/Settings.h"
 #include "editor/forms/WaveBox.h"
 #include "export/KeymapSettings.h"
+#include "export/SaveSettings.h"
 #include "export/SegmentTables.h"
 #include "export/forms/SaveDialogs.h"
 #include "export/forms/savedform.h"
@@ -43,7 +44,7 @@ using testing_support::saveDialogs;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using editor_testing::Bytes;
 
 const char kFileFailed[] =
     "Error saving file!\r\n\r\nA file of that name may be open in another program, or its "
@@ -52,92 +53,13 @@ const char kFilesFailed[] =
     "Error saving files!\r\n\r\nFiles of may be open in another program, or their read only "
     "file attributes set.\r\n\r\nSave under a different name?";
 
-Bytes readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using editor_testing::monoSource;
+using editor_testing::readFile;
+using editor_testing::tail;
 
-// Mono sample n holds n: the source bytes from..to as the test works them out.
-Bytes monoSource(int64_t from, int64_t to, bool bigEndian) {
-  Bytes bytes;
-  for (int64_t offset = from; offset < to; offset += 2) {
-    const auto n = uint16_t(offset / 2);
-    const uint8_t low = uint8_t(n & 0xFF), high = uint8_t(n >> 8);
-    bytes.push_back(bigEndian ? high : low);
-    bytes.push_back(bigEndian ? low : high);
-  }
-  return bytes;
-}
-
-Bytes tail(const Bytes& bytes, size_t from) {
-  return from <= bytes.size() ? Bytes(bytes.begin() + long(from), bytes.end()) : Bytes{};
-}
-
-class SaveCommands : public editor_testing::MainFormFixture {
+class SaveCommands : public editor_testing::SaveWindowFixture {
  protected:
-  void SetUp() override {
-    MainFormFixture::SetUp();
-    window = startWindow();
-    // Apart from the undo file in the temporary folder.
-    T = tempFolder / "T";
-    fs::create_directories(T);
-  }
-
-  void TearDown() override {
-    waitForSave();
-    exporting::installKeymapSettings(nullptr);
-    window.reset();
-    doc::SampleStream.clear();
-    doc::SampleSize = 0;
-    doc::SegmentCount = 0;
-    doc::FoundCount = 0;
-    doc::WriteFailed = false;
-    MainFormFixture::TearDown();
-  }
-
-  // A mono document of `bytes` bytes, edited, open from `file`, its region the whole sample.
-  void loadMono(int64_t bytes, const std::string& file) {
-    doc::SampleStream.clear();
-    const Bytes audio = monoSource(0, bytes, false);
-    doc::SampleStream.writeAt(0, audio.data(), int64_t(audio.size()));
-    doc::SampleSize = bytes;
-    doc::SampleRate = 44100;
-    doc::SampleBits = 16;
-    doc::SampleChannels = 1;
-    doc::StereoLinked = false;
-    doc::FirstChannel = doc::LastChannel = 1;
-    doc::FileLoaded = true;
-    doc::CurrentFile = file;
-    doc::LeftLocator = 0;
-    doc::RightLocator = bytes;
-    doc::ViewStart = 0;
-    doc::ViewEnd = doc::ViewLength = bytes;
-    setPoints({});
-    window->setWindowTitle(QString::fromStdString(fs::path(file).filename().string()) +
-                           "* - Brackenloop");
-  }
-
-  // The points in use, all locked on the mono channel, so that a repaint's rebuild of
-  // the points in use gives them again.
-  static void setPoints(const std::vector<uint32_t>& positions) {
-    doc::FoundCount = int32_t(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-      doc::FoundPoints[i + 1] = {positions[i], 1000, 1, 1, 1, 0};
-    doc::SegmentPoints[0].Channel = 1;
-    doc::SegmentPoints[positions.size() + 1].Channel = 1;
-    analysis::rebuildSegmentPoints();
-  }
-
-  // Until the last save thread, and any it started, has ended.
-  static void waitForSave() {
-    EXPECT_TRUE(QTest::qWaitFor([] { return !doc::WorkerThread; }, 20000));
-  }
-
-  std::string title() const { return window->windowTitle().toStdString(); }
   saving::SaveDialogState& waveDialog() { return window->saveDialogs().SaveDialog; }
-
-  std::unique_ptr<TMainForm> window;
-  fs::path T;
 };
 
 // ---- Save As ----
@@ -424,6 +346,9 @@ TEST_F(SaveCommands, AnEmptyRangeIsRefusedBeforeAnyDialog) {
       {"Save Region Defined In Loop", &TMainForm::SaveRegionItemClick},
       {"Save Segments In Loop", &TMainForm::SplitMenuItemClick},
       {"Save Selected Segment", &TMainForm::SaveSelectItemClick},
+      // FIX: the template of an empty region would have tempo 0.
+      {"Save Midi Timing Template", &TMainForm::SaveMidMenuItemClick},
+      {"Save Midi Template And Sound Bank", &TMainForm::SaveSFMClick},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -439,6 +364,7 @@ TEST_F(SaveCommands, AnEmptyRangeIsRefusedBeforeAnyDialog) {
     EXPECT_EQ(dialogs().boxes()[0].request.text, "Nothing to save: the range is empty.");
     EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Warning);
     EXPECT_EQ(dialogs().boxes()[0].request.buttons, std::vector<BoxButton>{BoxButton::Ok});
+    EXPECT_EQ(exporting::ChainSoundBank, 0);
   }
   EXPECT_EQ(keymap.shown(), 0);
   EXPECT_TRUE(saveDialogs().shown().empty());
