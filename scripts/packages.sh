@@ -4,8 +4,9 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
                 librtaudio-dev)
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
+# midicsv, python3-mido, python3-numpy and fluidsynth check the MIDI template files.
 TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev midicsv python3-mido python3-numpy fluidsynth)
 
 ensure_packages() {
   local missing=()
@@ -28,7 +29,10 @@ ensure_packages() {
   fi
   echo "Installing: ${missing[*]}"
   "${run[@]}" apt-get update -qq || return 1
-  DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq "${missing[@]}" || return 1
+  # Without Recommends: fluidsynth's would bring qsynth and a 120 MB General MIDI
+  # SoundFont that no test uses; nothing else listed here needs its Recommends.
+  DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" || return 1
 }
 
 # One configure line for the Release tree of run.sh, shared with test.sh. It holds the
