@@ -1,7 +1,7 @@
-// The MIDI template thread writing its channel passes while the main thread reads the
-// document and changes the keymap window's own values, and answers the thread's error
-// box. The thread works from its job alone. No Qt event loop runs here, so the thread
-// sanitizer's build of this program checks our code alone.
+// The MIDI template thread writing the channel passes of stereo edited apart while the
+// main thread reads the document, changes the keymap window's own values and answers
+// the thread's error box. The thread works from its job alone. No Qt event loop runs
+// here, so the thread sanitizer's build of this program checks our code alone.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,10 @@
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
 #include "support/ServeMainLoop.h"
+#include "support/StereoApart.h"
 #include "support/WaveFixtures.h"
 
 namespace {
-
-constexpr int64_t kSampleBytes = 352800;  // two seconds of 16-bit stereo at 44100 Hz
 
 class RecordingBoxes final : public platform::DialogService {
  public:
@@ -33,47 +32,13 @@ class RecordingBoxes final : public platform::DialogService {
   std::vector<std::string> texts;
 };
 
-doc::TPointRecord point(uint32_t position, uint8_t channel) {
-  doc::TPointRecord p;
-  p.Position = position;
-  p.Channel = channel;
-  p.Enabled = 1;
-  return p;
-}
-
-// Stereo edited apart, one bar over two seconds: left points (tag 2) at 0.5 s and 1 s,
-// right ones (tag 1) at 0.5 s and 1.5 s.
-void openStereoApart() {
-  doc::SampleStream.assign(fixtures::Bytes(size_t(kSampleBytes), 0));
-  doc::SampleSize = kSampleBytes;
-  doc::SampleRate = 44100;
-  doc::SampleBits = 16;
-  doc::SampleChannels = 2;
-  doc::FileLoaded = true;
-  doc::StereoLinked = false;
-  doc::FirstChannel = 1;
-  doc::LastChannel = 2;
-  doc::LeftLocator = 0;
-  doc::RightLocator = kSampleBytes;
-  doc::LoopBars = 1;
-  doc::LoopBeats = 0;
-  doc::LoopTempo = 120.0;
-  doc::SegmentCount = 4;
-  doc::SegmentPoints[0] = point(0, 1);
-  doc::SegmentPoints[1] = point(88200, 2);
-  doc::SegmentPoints[2] = point(88202, 1);
-  doc::SegmentPoints[3] = point(176400, 2);
-  doc::SegmentPoints[4] = point(264602, 1);
-  doc::SegmentPoints[5] = point(uint32_t(kSampleBytes), 1);
-}
-
 TEST(MidiSaveThreads, PassesWriteWhileTheMainThreadWorks) {
   platform::mainloop::install(nullptr);
   RecordingBoxes boxes;
   platform::installDialogService(&boxes);
   const std::filesystem::path folder =
       std::filesystem::path(fixtures::scratchPath("x")).parent_path();
-  openStereoApart();
+  testing_support::openStereoApart((folder / "main.wav").string());
   // The left pass's name is taken by a folder: its box comes through the main thread.
   std::filesystem::create_directories(folder / "xL.mid");
 

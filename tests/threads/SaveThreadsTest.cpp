@@ -25,55 +25,13 @@
 #include "export/wavecut.h"
 #include "platform/MainLoop.h"
 #include "support/ServeMainLoop.h"
+#include "support/StereoApart.h"
 #include "support/WaveFixtures.h"
 
 namespace {
 
-constexpr int64_t kSampleBytes = 352800;  // two seconds of 16-bit stereo at 44100 Hz
+constexpr int64_t kSampleBytes = testing_support::kStereoApartBytes;
 constexpr int64_t kWavHeader = 44;
-
-doc::TPointRecord point(uint32_t position, uint8_t channel) {
-  doc::TPointRecord p;
-  p.Position = position;
-  p.Channel = channel;
-  p.Enabled = 1;
-  return p;
-}
-
-// Stereo edited apart: left points (tag 2) at 0.5 s and 1 s, right ones (tag 1) at
-// 0.5 s and 1.5 s; the region is the whole sample, the selection 0.5 s to 1 s.
-void openStereoApart(const std::string& file) {
-  fixtures::Bytes bytes =
-      fixtures::pattern(size_t(kSampleBytes / 4), 2, 16, fixtures::Order::Little);
-  bytes.resize(size_t(kSampleBytes) + 64, 0);
-  doc::SampleStream.assign(std::move(bytes));
-  doc::SampleSize = kSampleBytes;
-  doc::SampleRate = 44100;
-  doc::SampleBits = 16;
-  doc::SampleChannels = 2;
-  doc::FileLoaded = true;
-  doc::CurrentFile = file;
-  doc::SaveExt = ".wav";
-  doc::SmoothEndPoints = false;
-  doc::StereoLinked = false;
-  doc::FirstChannel = 1;
-  doc::LastChannel = 2;
-  doc::LeftLocator = 0;
-  doc::RightLocator = kSampleBytes;
-  doc::SegmentCount = 4;
-  doc::SegmentPoints[0] = point(0, 1);
-  doc::SegmentPoints[1] = point(88200, 2);
-  doc::SegmentPoints[2] = point(88202, 1);
-  doc::SegmentPoints[3] = point(176400, 2);
-  doc::SegmentPoints[4] = point(264602, 1);
-  doc::SegmentPoints[5] = point(uint32_t(kSampleBytes), 1);
-  doc::SelectedStart = 88200;
-  doc::SelectedEnd = 176400;
-  doc::SoloLeft = false;
-  doc::SelectedChannel = 2;
-  doc::ViewStart = 0;
-  doc::ViewLength = kSampleBytes;
-}
 
 bool samePoint(const doc::TPointRecord& a, const doc::TPointRecord& b) {
   return a.Position == b.Position && a.Channel == b.Channel && a.Enabled == b.Enabled &&
@@ -95,7 +53,7 @@ class SaveThreads : public testing::Test {
   void SetUp() override {
     platform::mainloop::install(nullptr);
     folder = std::filesystem::path(fixtures::scratchPath("x")).parent_path();
-    openStereoApart((folder / "main.wav").string());
+    testing_support::openStereoApart((folder / "main.wav").string());
   }
   void TearDown() override {
     doc::SampleStream.clear();
