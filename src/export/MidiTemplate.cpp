@@ -53,9 +53,8 @@ std::vector<int64_t> regionTicks(const ChannelPass& pass, const TickGrid& grid) 
   return ticks;
 }
 
-uint32_t delta(int64_t from, int64_t to) {
-  return uint32_t(std::clamp<int64_t>(to - from, 0, UINT32_MAX));
-}
+// Ticks only grow along the points, so a length is never negative; a VLQ holds 32 bits.
+uint32_t delta(int64_t length) { return uint32_t(std::clamp<int64_t>(length, 0, UINT32_MAX)); }
 
 struct Note {
   int key;
@@ -124,11 +123,17 @@ MidiTemplate buildMidiTemplate(const MidiJob& job, const ChannelPass& pass) {
 
   for (const Note& note : notes) {
     WriteMidiEvent(out, 0, true, uint8_t(note.key));
-    WriteMidiEvent(out, delta(0, note.length), false, uint8_t(note.key));
+    WriteMidiEvent(out, delta(note.length), false, uint8_t(note.key));
   }
   append(out, {0, 0xFF, 0x2F, 0});
   platform::writeBE32(out.data() + 18, uint32_t(out.size() - kTrackStart));
   return {std::move(out), MidiRefusal::None};
+}
+
+MidiWrite WriteMidiTemplate(const std::string& name, const MidiJob& job, const ChannelPass& pass) {
+  const MidiTemplate file = buildMidiTemplate(job, pass);
+  if (file.refusal != MidiRefusal::None) return {file.refusal, {}};
+  return {MidiRefusal::None, platform::saveFileAtomically(name, file.bytes)};
 }
 
 std::string midiPassName(const std::string& chosen, const ChannelPass& pass) {

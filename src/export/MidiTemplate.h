@@ -9,6 +9,7 @@
 
 #include "export/ChannelPass.h"
 #include "export/MidiJob.h"
+#include "platform/AtomicFile.h"
 
 namespace exporting {
 
@@ -35,6 +36,15 @@ struct MidiTemplate {
 
 // The file of one channel pass; the reverse walk starts at the pass's own top sample.
 MidiTemplate buildMidiTemplate(const MidiJob& job, const ChannelPass& pass);
+
+struct MidiWrite {
+  MidiRefusal refusal = MidiRefusal::None;  // nothing was written when set
+  platform::SaveStatus status;
+};
+
+// Builds the pass's file and saves it in one piece under `name`: the old file stays
+// when the save fails.
+MidiWrite WriteMidiTemplate(const std::string& name, const MidiJob& job, const ChannelPass& pass);
 
 // The name a pass writes: the chosen name for one pass; with the channels apart, folder
 // + stem + "L" or "R" + the chosen extension (".mid" when there is none).

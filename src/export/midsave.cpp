@@ -3,7 +3,6 @@
 #include "export/ChannelPass.h"
 #include "export/MidiTemplate.h"
 #include "export/SaveThread.h"
-#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 
 namespace exporting {
@@ -22,19 +21,18 @@ MidiSaveResult runMidiSave(const MidiJob& job) {
   MidiSaveResult result;
   for (const ChannelPass& pass : channelPasses(job.save)) {
     const std::string name = midiPassName(job.save.name, pass);
-    const MidiTemplate file = buildMidiTemplate(job, pass);
-    if (file.refusal != MidiRefusal::None) {
+    const MidiWrite write = WriteMidiTemplate(name, job, pass);
+    if (write.refusal != MidiRefusal::None) {
       ++result.refused;
-      platform::messageBox(platform::BoxIcon::Warning, refusalText(file.refusal));
+      platform::messageBox(platform::BoxIcon::Warning, refusalText(write.refusal));
       continue;
     }
-    const platform::SaveStatus status = platform::saveFileAtomically(name, file.bytes);
-    if (status.saved) {
+    if (write.status.saved) {
       result.written.push_back(name);
       continue;
     }
     result.failed.push_back(name);
-    result.reasons.push_back(status.reason);
+    result.reasons.push_back(write.status.reason);
     ShowMidiSaveError();
   }
   return result;
