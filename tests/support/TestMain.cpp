@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Aspi.h"
 #include "platform/Dialogs.h"
 #include "platform/ModalDialogs.h"
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
+#include "platform/Timers.h"
 #include "platform/WaveOutVirtual.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
@@ -29,6 +31,8 @@ class ResetDialogsBetweenTests : public testing::EmptyTestEventListener {
     testing_support::modalDialogs().reset();
     // Every test plays on the virtual device, on a clock it moves itself.
     platform::waveout::VirtualAudio::manual().clear();
+    platform::aspi::SimBus::manual().clear();
+    platform::timers().clear();
   }
   void OnTestEnd(const testing::TestInfo& info) override {
     if (testing_support::dialogs().pendingAnswers() != 0)
@@ -71,6 +75,8 @@ int main(int argc, char** argv) {
     platform::installDialogService(&testing_support::dialogs());
     saving::installSaveDialogService(&testing_support::saveDialogs());
     platform::installModalDialogService(&testing_support::modalDialogs());
+    platform::timers().useManualClock();
+    platform::aspi::installLayerFactory([] { return platform::aspi::SimBus::manual().openLayer(); });
     testing::UnitTest::GetInstance()->listeners().Append(new ResetDialogsBetweenTests);
 
     result = RUN_ALL_TESTS();
@@ -78,6 +84,7 @@ int main(int argc, char** argv) {
     platform::installDialogService(nullptr);
     saving::installSaveDialogService(nullptr);
     platform::installModalDialogService(nullptr);
+    platform::aspi::installLayerFactory(nullptr);
   }
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
