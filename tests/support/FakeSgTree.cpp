@@ -1,6 +1,5 @@
 #include "support/FakeSgTree.h"
 
-#include <cstdlib>
 #include <fstream>
 
 namespace testing_support {
@@ -8,18 +7,10 @@ namespace testing_support {
 namespace fs = std::filesystem;
 
 FakeSgTree::FakeSgTree() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/blsg-XXXXXX";
-  if (mkdtemp(pattern.data())) root_ = pattern;
   fs::create_directories(root_ / "sys/class/scsi_host");
   fs::create_directories(root_ / "sys/class/scsi_generic");
   fs::create_directories(root_ / "sys/devices");
   fs::create_directories(root_ / "dev");
-}
-
-FakeSgTree::~FakeSgTree() {
-  std::error_code ignored;
-  if (!root_.empty()) fs::remove_all(root_, ignored);
 }
 
 void FakeSgTree::addHost(int host, const std::string& procName) {

@@ -7,15 +7,13 @@
 #include <string>
 
 #include "platform/Aspi.h"
+#include "support/TempFolder.h"
 
 namespace testing_support {
 
 class FakeSgTree {
  public:
   FakeSgTree();
-  ~FakeSgTree();
-  FakeSgTree(const FakeSgTree&) = delete;
-  FakeSgTree& operator=(const FakeSgTree&) = delete;
 
   void addHost(int host, const std::string& procName);
   // class/scsi_generic/sg<sg>/device linking to a device named hctl ("0:0:2:0").
@@ -30,7 +28,8 @@ class FakeSgTree {
                                   std::function<int(int, unsigned long, void*)> ioctl) const;
 
  private:
-  std::filesystem::path root_;
+  TempFolder folder_{"blsg"};
+  std::filesystem::path root_ = folder_.path();
 };
 
 }  // namespace testing_support
