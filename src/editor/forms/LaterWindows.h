@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "export/forms/savedform.h"
+#include "transfer/forms/pform.h"
 
 // A window with nothing in it yet; modal when shown by its command.
 class PlaceholderDialog : public QDialog {
@@ -32,10 +33,6 @@ class TOdForm final : public PlaceholderDialog {
 class TForm6 final : public PlaceholderDialog {
  public:
   TForm6() : PlaceholderDialog("Form6") {}
-};
-class Tpreform final : public PlaceholderDialog {
- public:
-  Tpreform() : PlaceholderDialog("preform") {}
 };
 class TSReqForm final : public PlaceholderDialog {
  public:
