@@ -5,7 +5,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgm
                 librtaudio-dev)
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
 TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev sg3-utils lsscsi)
 
 ensure_packages() {
   local missing=()
