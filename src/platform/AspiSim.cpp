@@ -88,6 +88,8 @@ class SimLayer final : public Layer {
     if (command.HaId < bus_.adapters_.size() && command.Target <= kMaxTarget && command.Lun == 0)
       device = bus_.adapters_[command.HaId].targets[command.Target];
     SimBus::Fault fault;
+    // Nothing moves unless the target takes the command.
+    outcome.resid = int32_t(command.bufLen);
     if (!device || bus_.takeFault(command, SimBus::FaultKind::SelectionTimeout, &fault)) {
       outcome.hostStatus = 1;
       return outcome;
@@ -100,13 +102,13 @@ class SimLayer final : public Layer {
       outcome.status = 0x02;
       outcome.driverStatus = kDriverSense;
       outcome.sense = checkConditionSense(fault.value);
-      outcome.resid = int32_t(command.bufLen);
       return outcome;
     }
     TargetReply reply = device->execute(command);
     outcome.status = reply.status;
     if (!reply.sense.empty()) outcome.driverStatus = kDriverSense;
     outcome.sense = std::move(reply.sense);
+    outcome.resid = 0;
     if (command.Flags & SRB_DIR_IN) {
       if (reply.data.size() > command.bufLen) reply.data.resize(command.bufLen);
       if (bus_.takeFault(command, SimBus::FaultKind::ShortTransfer, &fault) &&

@@ -83,12 +83,12 @@ TEST_F(SimBusTest, Faults) {
     uint32_t transferred;
   };
   const std::vector<Row> rows{
-      {"busy", {SimBus::FaultKind::Busy}, 3, 4, 0, 0x08, 96},
+      {"busy", {SimBus::FaultKind::Busy}, 3, 4, 0, 0x08, 0},
       {"check condition", {SimBus::FaultKind::CheckCondition, -1, -1, 5}, 3, 4, 0, 0x02, 0},
-      {"selection timeout", {SimBus::FaultKind::SelectionTimeout}, 3, 4, 0x11, 0, 96},
+      {"selection timeout", {SimBus::FaultKind::SelectionTimeout}, 3, 4, 0x11, 0, 0},
       {"short transfer", {SimBus::FaultKind::ShortTransfer, -1, -1, 36}, 3, 1, 0, 0, 36},
       {"no data", {SimBus::FaultKind::NoData}, 3, 1, 0, 0, 0},
-      {"no device", {SimBus::FaultKind::Delay, -1, -1, 0}, 4, 4, 0x11, 0, 96},
+      {"no device", {SimBus::FaultKind::Delay, -1, -1, 0}, 4, 4, 0x11, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -217,6 +217,37 @@ TEST_F(ProfileManagerTest, TheStoredBytesFollowTheControls) {
                                                 0x01, 0x03, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
+// While a scan runs the device list holds only what answered so far: Store keeps the
+// profile's own target instead of a shifted position.
+TEST_F(ProfileManagerTest, StoreKeepsTheTargetWhileAScanRuns) {
+  start();
+  form->show();
+  form->ComboBox4->setCurrentIndex(1);
+  CurrentProfile.TargetId = 5;
+  form->ComboBox4Change();  // rescans adapter 0
+  SimBus::step();
+  SimBus::step();
+  ASSERT_TRUE(form->targetScan().running());
+  storeAs("mid-scan");
+  EXPECT_EQ(stored("mid-scan").value_or(std::vector<uint8_t>(16)).at(3), 5);
+  SimBus::runUntilIdle();
+  EXPECT_EQ(form->cmbDevice->currentText(), "ID:5 AKAI S3000XL 2.00 (*)");
+}
+
+TEST_F(ProfileManagerTest, ShowingSelectsTheRememberedProfileWhenThereIsOne) {
+  storeBytes("A", {0, 0, 0, 0, 1, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  storeBytes("B", {0, 0, 0, 0, 1, 4, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  start();
+  editor::settings.LastProfileIndex = 1;
+  form->show();
+  EXPECT_EQ(form->ComboBox1->currentText(), "B");
+  EXPECT_EQ(form->UpDown1->value(), 4);
+  form->hide();
+  editor::settings.LastProfileIndex = 2;  // beyond the list: the refill's position stays
+  form->show();
+  EXPECT_EQ(form->ComboBox1->currentText(), "B");
+}
+
 TEST_F(ProfileManagerTest, AnOutOfRangeProfileResetsItsDevices) {
   storeBytes("SDS", {0xFF, 0xFF, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
   start();

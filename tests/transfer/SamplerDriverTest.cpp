@@ -273,6 +273,17 @@ TEST(FinishSend, AFailureInsideTheSynchronizedCallWakesTheThreadOnce) {
   EXPECT_TRUE(thread.secondWake);
 }
 
+// 96 kHz in 16 bits would be 30464 Hz.
+TEST(SamplerDrivers, RatesAreThirtyTwoBits) {
+  SampleSend send;
+  send.Rate = 96000;
+  EXPECT_EQ(send.Rate, 96000u);
+  uint32_t received = 0;
+  const ReceiveDoneProc done = [&received](uint8_t, uint32_t rate, int32_t) { received = rate; };
+  done(2, 96000, 1000);
+  EXPECT_EQ(received, 96000u);
+}
+
 TEST(StatusTexts, TwoDecimalsInEveryLocale) {
   EXPECT_EQ(percentText("Sending: ", 12.5), "Sending: 12.50%");
   EXPECT_EQ(percentText("Receiving: ", 100), "Receiving: 100.00%");
