@@ -15,7 +15,8 @@ enum class DialogResult { Ok, Cancel };
 
 // One dialog as the service sees it: its name, its controls by name and as text
 // (edits their text, ticks "1" or "0", lists the selected item's text, spin boxes and
-// sliders their value in decimal), and its two ways of ending.
+// sliders their value in decimal; a plain button takes "click"), and its two ways of
+// ending.
 class ModalDialog {
  public:
   virtual ~ModalDialog() = default;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -36,6 +37,10 @@ struct OptionDialog {
     spin->setObjectName("UpDown1");
     spin->setRange(1, 16);
     ok->setObjectName("Button1");
+    choices->setObjectName("ListBox1");
+    choices->addItems({"Delay", "Reverb"});
+    browse->setObjectName("Button3");
+    QObject::connect(browse, &QPushButton::clicked, [this] { ++browsed; });
     QObject::connect(edit, &QLineEdit::textEdited,
                      [this](const QString& text) { ok->setEnabled(!text.isEmpty()); });
     QObject::connect(&dialog, &QDialog::accepted, [this] { ++accepted; });
@@ -48,6 +53,9 @@ struct OptionDialog {
   QComboBox* list = new QComboBox(&dialog);
   QSpinBox* spin = new QSpinBox(&dialog);
   QPushButton* ok = new QPushButton("OK", &dialog);
+  QListWidget* choices = new QListWidget(&dialog);
+  QPushButton* browse = new QPushButton("Browse", &dialog);
+  int browsed = 0;
   platform::QtDialogControls controls{dialog, "NormForm", ok};
   int accepted = 0;
   int rejected = 0;
@@ -56,12 +64,19 @@ struct OptionDialog {
 TEST(ModalDialogs, ScriptSetsTheControlsAndAnswersOk) {
   OptionDialog form;
   modalDialogs().answerOk(
-      "NormForm", {{"Edit1", "50"}, {"CheckBox1", "1"}, {"ComboBox1", "Merge"}, {"UpDown1", "7"}});
+      "NormForm", {{"Edit1", "50"},
+                   {"CheckBox1", "1"},
+                   {"ComboBox1", "Merge"},
+                   {"UpDown1", "7"},
+                   {"ListBox1", "Reverb"},
+                   {"Button3", "click"}});
   EXPECT_EQ(platform::showModalDialog(form.controls), DialogResult::Ok);
   EXPECT_EQ(form.edit->text(), "50");
   EXPECT_TRUE(form.tick->isChecked());
   EXPECT_EQ(form.list->currentIndex(), 2);
   EXPECT_EQ(form.spin->value(), 7);
+  EXPECT_EQ(form.choices->currentRow(), 1);
+  EXPECT_EQ(form.browsed, 1);
   EXPECT_EQ(form.accepted, 1);
   EXPECT_EQ(form.rejected, 0);
 
@@ -69,7 +84,8 @@ TEST(ModalDialogs, ScriptSetsTheControlsAndAnswersOk) {
   const auto& shown = modalDialogs().shown()[0];
   EXPECT_EQ(shown.dialog, "NormForm");
   const std::map<std::string, std::string> before{
-      {"Edit1", "100"}, {"CheckBox1", "0"}, {"ComboBox1", "Left"}, {"UpDown1", "1"}};
+      {"Edit1", "100"}, {"CheckBox1", "0"}, {"ComboBox1", "Left"}, {"UpDown1", "1"},
+      {"ListBox1", ""}};
   EXPECT_EQ(shown.controls, before);
   EXPECT_EQ(shown.result, DialogResult::Ok);
 }
@@ -100,6 +116,10 @@ TEST(ModalDialogs, ScriptMistakesFailAndCancel) {
        "cannot set UpDown1"},
       {"OK disabled", [] { modalDialogs().answerOk("NormForm", {{"Edit1", ""}}); },
        "OK is disabled"},
+      {"choice not offered", [] { modalDialogs().answerOk("NormForm", {{"ListBox1", "Echo"}}); },
+       "cannot set ListBox1"},
+      {"a tick for a plain button", [] { modalDialogs().answerOk("NormForm", {{"Button3", "1"}}); },
+       "cannot set Button3"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -204,6 +204,18 @@ TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
   }
 }
 
+// The handle learns that its thread is gone: the end resumes nothing (ASan would see a
+// resume of the freed object).
+TEST(FinishSend, AThreadFreedMeanwhileIsNotResumed) {
+  TAkaiS2000Driver driver;
+  auto thread = std::make_unique<WaitingThread>();
+  driver.SetBatchThread(thread.get());
+  thread.reset();
+  ASSERT_TRUE(driver.beginSend(SampleSend{}));
+  driver.finishSend(SendOutcome::Stored);
+  EXPECT_FALSE(driver.exchangeRunning());
+}
+
 TEST(FinishSend, ASecondSendOnABusyDriverFailsAndTheFirstGoesOn) {
   TSMIDIDriver driver;
   std::vector<std::string> calls;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -18,6 +19,7 @@ namespace {
 bool isControl(const QWidget* widget) {
   if (widget->objectName().startsWith("qt_")) return false;
   return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+         qobject_cast<const QListWidget*>(widget) ||
          qobject_cast<const QComboBox*>(widget) || qobject_cast<const QSpinBox*>(widget) ||
          qobject_cast<const QSlider*>(widget);
 }
@@ -53,7 +55,8 @@ std::vector<std::string> QtDialogControls::controlNames() const {
   std::vector<std::string> names;
   for (const QWidget* widget : dialog_.findChildren<QWidget*>())
     if (isControl(widget) && !widget->objectName().isEmpty() &&
-        !qobject_cast<const QPushButton*>(widget))
+        !(qobject_cast<const QAbstractButton*>(widget) &&
+          !qobject_cast<const QAbstractButton*>(widget)->isCheckable()))
       names.push_back(widget->objectName().toStdString());
   return names;
 }
@@ -64,6 +67,8 @@ std::optional<std::string> QtDialogControls::controlValue(std::string_view name)
   if (auto* box = qobject_cast<QComboBox*>(widget)) return box->currentText().toStdString();
   if (auto* spin = qobject_cast<QSpinBox*>(widget)) return std::to_string(spin->value());
   if (auto* slider = qobject_cast<QSlider*>(widget)) return std::to_string(slider->value());
+  if (auto* list = qobject_cast<QListWidget*>(widget))
+    return list->currentItem() ? list->currentItem()->text().toStdString() : std::string();
   if (auto* button = qobject_cast<QAbstractButton*>(widget))
     return button->isChecked() ? "1" : "0";
   return std::nullopt;
@@ -92,7 +97,19 @@ bool QtDialogControls::setControlValue(std::string_view name, std::string_view v
   }
   if (auto* spin = qobject_cast<QSpinBox*>(widget)) return setInRange(spin, value);
   if (auto* slider = qobject_cast<QSlider*>(widget)) return setInRange(slider, value);
+  if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    list->setCurrentItem(found.front());
+    emit list->itemClicked(found.front());
+    return true;
+  }
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    if (!button->isCheckable()) {
+      if (value != "click") return false;
+      button->click();
+      return true;
+    }
     if (value != "1" && value != "0") return false;
     if (button->isChecked() != (value == "1")) button->click();
     return true;

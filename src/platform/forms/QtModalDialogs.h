@@ -13,8 +13,9 @@ class QWidget;
 namespace platform {
 
 // The controls are the dialog's children with an object name that are line edits,
-// check boxes, radio buttons, combo boxes, spin boxes or sliders. okButton, when given,
-// decides okEnabled().
+// check boxes, radio buttons, combo boxes, list widgets, spin boxes or sliders, listed
+// with their values; a push button is not listed but takes the value "click" (a Browse
+// or Preview button). okButton, when given, decides okEnabled().
 class QtDialogControls final : public ModalDialog {
  public:
   QtDialogControls(QDialog& dialog, std::string name, QAbstractButton* okButton = nullptr);
