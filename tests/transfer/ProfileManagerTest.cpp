@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include "support/SimInquiryDevice.h"
 #include "support/TempFolder.h"
 #include "transfer/ProfileSelection.h"
+#include "transfer/forms/NamerForm.h"
 #include "transfer/forms/pform.h"
 
 namespace {
@@ -359,8 +362,15 @@ TEST_F(ProfileManagerTest, HelpShowsTopic36) {
   platform::installHelp(&help);
   start();
   form->Button5->click();
+  form->findChild<QAction*>("HelpKey")->trigger();
+  TPreNameF prompt(form.get());
+  prompt.findChild<QAction*>("HelpKey")->trigger();
   platform::installHelp(nullptr);
-  EXPECT_EQ(help.topics, std::vector<int>{36});
+  EXPECT_EQ(help.topics, (std::vector<int>{36, 36, 36}));
+  EXPECT_EQ(prompt.windowTitle(), "Name Profile:");
+  EXPECT_EQ(prompt.Label1->text(), "Name:");
+  EXPECT_TRUE(prompt.windowFlags() & Qt::Tool);
+  EXPECT_TRUE(form->windowFlags() & Qt::Tool);
 }
 
 TEST_F(ProfileManagerTest, DestroyingClosesTheLayerFirst) {

@@ -67,31 +67,40 @@ TEST_F(ProfileStoreTest, CorruptValues) {
   }
 }
 
-// The store's own file, read by python3 without our code.
+// The store's own file, read by python3 without our code: the codec's rows stored under
+// names in creation order (the second overwritten in place), each value its 16 bytes.
 TEST_F(ProfileStoreTest, ConfigParserReadsTheValues) {
   const std::optional<std::string> python = testing_support::findSystemPython();
   if (!python) GTEST_SKIP() << "python3 is not installed";
   ASSERT_TRUE(store.names(true));
-  const std::vector<std::pair<std::string, TSamplerProfile>> stored{
-      {"Akai rack", ofType(5, -1024)}, {"SDS", ofType(0, 100)}, {"Yamaha", ofType(2)}};
-  for (const auto& [name, profile] : stored) ASSERT_TRUE(store.store(name, profile));
+  const std::vector<std::pair<std::string, ProfileBytes>> rows{
+      {"SMDI rack", {0x01, 0x02, 0x00, 0x05, 0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"SDS", {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+      {"Akai", {0x00, 0x00, 0x01, 0x06, 0x01, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0xFC, 0xFF, 0xFF}},
+      {"A3000", {0x00, 0x01, 0x00, 0x03, 0x01, 0x01, 0x00, 0x01, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+      {"sds", {0xFF, 0xFF, 0x00, 0x00, 0x01, 0x0A, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00}},
+  };
+  for (const auto& [name, bytes] : rows) ASSERT_TRUE(store.store(name, decodeProfile(bytes)));
   const std::string script = R"(
 import configparser, sys
 c = configparser.RawConfigParser(strict=False, interpolation=None)
 c.optionxform = str
 c.read(sys.argv[1], encoding="utf-8")
 for s in c.sections():
-    if s.endswith("Samplers"):
+    if s.endswith("\Samplers"):
         for k, v in c.items(s):
             assert v.startswith("hex:"), v
-            b = bytes.fromhex(v[4:].replace(",", "").replace(" ", ""))
-            print(k, len(b), b[9], int.from_bytes(b[12:16], "little", signed=True))
+            print(k, bytes.fromhex(v[4:]).hex())
 )";
-  const testing_support::ToolRun run =
-      testing_support::runTool(*python, {"-c", script, registry.fileOf(platform::RegistryRoot::LocalMachine).string()});
+  const testing_support::ToolRun run = testing_support::runTool(
+      *python, {"-c", script, registry.fileOf(platform::RegistryRoot::LocalMachine).string()});
   ASSERT_TRUE(run.started);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "Akai rack 16 5 -1024\nSDS 16 0 100\nYamaha 16 2 0\n");
+  EXPECT_EQ(run.out,
+            "SMDI rack 010200050101000100010000ffffffff\n"
+            "SDS ffff0000010a01000100000064000000\n"
+            "Akai 00000106010100010005000000fcffff\n"
+            "A3000 00010003010100010102000000000000\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/ModalDialogs.h"
 #include "platform/forms/QtModalDialogs.h"
+#include "transfer/forms/HelpKey.h"
 #include "transfer/forms/pform.h"
 
 TPreNameF::TPreNameF(Tpreform* manager) : manager_(manager) {
@@ -36,6 +37,7 @@ TPreNameF::TPreNameF(Tpreform* manager) : manager_(manager) {
   layout->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  addHelpKey(*this, kHelpContext);
   adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());

@@ -20,6 +20,7 @@
 #include "platform/Aspi.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
+#include "transfer/forms/HelpKey.h"
 #include "transfer/forms/NamerForm.h"
 
 using namespace transfer;
@@ -44,7 +45,6 @@ const char* const kProtocols[] = {
     "Akai S2000 / S3000XL / S3200XL SCSI",
 };
 
-constexpr int kHelpContext = 36;
 
 }  // namespace
 
@@ -171,6 +171,7 @@ void Tpreform::build() {
   adapterList_ = std::make_unique<ComboList>(cmbHaid);
   deviceList_ = std::make_unique<ComboList>(cmbDevice);
   targetScan_ = std::make_unique<TargetScan>(*deviceList_, [] { return int(CurrentProfile.TargetId); });
+  addHelpKey(*this, kHelpContext);
   adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());

@@ -27,6 +27,9 @@ namespace platform::aspi {
 class Layer;
 }
 
+// The help topic of the profile manager and the name prompt.
+constexpr int kHelpContext = 36;
+
 extern const char kScsiUnavailable[];
 extern const char kManagerOutOfRange[];
 extern const char kManagerCorrupt[];
