@@ -14,6 +14,7 @@
 #include "platform/MainLoop.h"
 #include "platform/Midi.h"
 #include "platform/Thread.h"
+#include "support/RecordingHost.h"
 #include "support/ScriptedDialogs.h"
 #include "transfer/AkaiS2000Driver.h"
 #include "transfer/SDSDriver.h"
@@ -294,6 +295,17 @@ TEST(SamplerDrivers, RatesAreThirtyTwoBits) {
   const ReceiveDoneProc done = [&received](uint8_t, uint32_t rate, int32_t) { received = rate; };
   done(2, 96000, 1000);
   EXPECT_EQ(received, 96000u);
+}
+
+TEST(StatusTexts, TheProgramsSinkWritesPanelOne) {
+  testing_support::RecordingHost host;
+  analysis::installDocumentHost(&host);
+  TSMIDIDriver driver;
+  driver.SetStatusPanel(mainStatusPanel());
+  driver.showStatus("Sending: 100%");
+  analysis::installDocumentHost(nullptr);
+  EXPECT_EQ(host.statusText(1), "Sending: 100%");
+  EXPECT_EQ(host.statusText(0), "");
 }
 
 TEST(StatusTexts, TwoDecimalsInEveryLocale) {
