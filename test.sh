@@ -31,6 +31,7 @@ start_test_sound_server
 
 export QT_QPA_PLATFORM=offscreen
 export BRACKENLOOP_AUDIO=virtual
+export BRACKENLOOP_SCSI=sim
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -296,14 +296,58 @@ def round_trip_seeds():
         put("fuzz_wave_round_trip", name, head + sample)
 
 
+# ---- Sampler profiles and INQUIRY replies ----------------------------------------------
+
+
+def profile(kind, midi_in=0, midi_out=0, adapter=0, target=0, channel=1, open_loop=0, scsi=0,
+            midi=0, offset=0, reserved=b"\0\0", sysex=1):
+    return (bytes([midi_in, midi_out, adapter, target, sysex, channel, open_loop, scsi, midi, kind])
+            + reserved + struct.pack("<i", offset))
+
+
+def profile_seeds():
+    target = "fuzz_profile_value"
+    binary, text = b"\0", b"\1"
+    put(target, "smdi", binary + profile(1, 1, 2, 0, 5, scsi=1, offset=-1))
+    put(target, "sds_unselected", binary + profile(0, 255, 255, channel=10, open_loop=1, midi=1, offset=100))
+    put(target, "akai", binary + profile(5, adapter=1, target=6, scsi=1, offset=-1024))
+    put(target, "a3000", binary + profile(2, midi_out=1, target=3, scsi=1, midi=1))
+    put(target, "reserved_set", binary + profile(2, reserved=b"\xab\xcd"))
+    put(target, "type_six", binary + profile(6))
+    put(target, "long", binary + profile(1) + b"\0")
+    put(target, "short", binary + profile(1)[:15])
+    put(target, "text", text + b"0102000501")
+    put(target, "empty", binary)
+
+
+def inquiry(kind, vendor, product, revision, length=96):
+    head = bytes([kind, 0, 2, 2, 91, 0, 0, 0])
+    body = vendor.ljust(8)[:8] + product.ljust(16)[:16] + revision.ljust(4)[:4]
+    return (head + body).ljust(96, b"\0")[:length]
+
+
+def inquiry_seeds():
+    target = "fuzz_inquiry"
+    put(target, "sampler", inquiry(3, b"AKAI", b"S3000XL", b"2.00"))
+    put(target, "smdi", inquiry(3, b"ACME", b"SMDI SAMPLER", b"1.00"))
+    put(target, "disk_36", inquiry(0, b"ACME", b"DISK", b"2.0", 36))
+    put(target, "nuls", inquiry(3, b"V\0\0", b"P \0 ", b"\0\0\0\0"))
+    put(target, "short_8", inquiry(3, b"X", b"Y", b"Z", 8))
+    put(target, "qualifier", inquiry(0x23, b"LINUX", b"scsi_debug", b"0191"))
+    put(target, "high_bytes", bytes(range(128, 224)))
+
+
 def main():
-    for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip"):
+    for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
+                   "fuzz_profile_value", "fuzz_inquiry"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     wave_seeds()
     python_heads()
     sox_heads()
     settings_seeds()
     round_trip_seeds()
+    profile_seeds()
+    inquiry_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))

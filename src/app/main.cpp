@@ -10,6 +10,7 @@
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
 #include "platform/forms/QtMessageBoxes.h"
+#include "platform/forms/QtModalDialogs.h"
 #include "playback/LoopPlayer.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   platform::installQtMainLoop();
   platform::QtMessageBoxes boxes;
   platform::installDialogService(&boxes);
+  platform::QtModalDialogs modalDialogs;
+  platform::installModalDialogService(&modalDialogs);
   QtShell shell;
   platform::installShell(&shell);
   QtHelp help;
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
 
   platform::installHelp(nullptr);
   platform::installShell(nullptr);
+  platform::installModalDialogService(nullptr);
   platform::installDialogService(nullptr);
   return result;
 }

@@ -18,7 +18,7 @@ private_session() {
   mkdir -p "$work/config" "$work/tmp" "$work/home"
   # A home of its own: the folder settings default to it.
   export HOME="$work/home"
-  export BRACKENLOOP_CONFIG_DIR="$work/config" TMPDIR="$work/tmp" BRACKENLOOP_AUDIO=virtual
+  export BRACKENLOOP_CONFIG_DIR="$work/config" TMPDIR="$work/tmp" BRACKENLOOP_AUDIO=virtual BRACKENLOOP_SCSI=sim
   export QT_QPA_PLATFORM=xcb
 }
 

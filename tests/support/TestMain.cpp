@@ -1,7 +1,7 @@
 // The main of every test program: Qt on the offscreen platform, settings and temporary
 // files in a fresh folder removed at exit, and the scripted message-box and save-dialog
-// responders installed with nothing queued, so an unexpected box or dialog fails instead
-// of waiting offscreen; wave-out goes to the virtual device on its manual clock.
+// responders (boxes, save dialogs, modal dialogs) installed with nothing queued, so an
+// unexpected box or dialog fails instead of waiting offscreen; wave-out goes to the virtual device on its manual clock.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Aspi.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalDialogs.h"
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
+#include "platform/Timers.h"
 #include "platform/WaveOutVirtual.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedModalDialogs.h"
 #include "support/ScriptedSaveDialogs.h"
 
 namespace {
@@ -24,8 +28,11 @@ class ResetDialogsBetweenTests : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     testing_support::dialogs().reset();
     testing_support::saveDialogs().reset();
+    testing_support::modalDialogs().reset();
     // Every test plays on the virtual device, on a clock it moves itself.
     platform::waveout::VirtualAudio::manual().clear();
+    platform::aspi::SimBus::manual().clear();
+    platform::timers().clear();
   }
   void OnTestEnd(const testing::TestInfo& info) override {
     if (testing_support::dialogs().pendingAnswers() != 0)
@@ -33,6 +40,9 @@ class ResetDialogsBetweenTests : public testing::EmptyTestEventListener {
                    info.name());
     if (testing_support::saveDialogs().pendingAnswers() != 0)
       std::fprintf(stderr, "%s.%s left save dialog answers unused\n", info.test_suite_name(),
+                   info.name());
+    if (testing_support::modalDialogs().pendingAnswers() != 0)
+      std::fprintf(stderr, "%s.%s left modal dialog answers unused\n", info.test_suite_name(),
                    info.name());
   }
 };
@@ -64,12 +74,17 @@ int main(int argc, char** argv) {
     platform::installQtMainLoop();
     platform::installDialogService(&testing_support::dialogs());
     saving::installSaveDialogService(&testing_support::saveDialogs());
+    platform::installModalDialogService(&testing_support::modalDialogs());
+    platform::timers().useManualClock();
+    platform::aspi::installLayerFactory([] { return platform::aspi::SimBus::manual().openLayer(); });
     testing::UnitTest::GetInstance()->listeners().Append(new ResetDialogsBetweenTests);
 
     result = RUN_ALL_TESTS();
     platform::Thread::shutdownAll();
     platform::installDialogService(nullptr);
     saving::installSaveDialogService(nullptr);
+    platform::installModalDialogService(nullptr);
+    platform::aspi::installLayerFactory(nullptr);
   }
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);

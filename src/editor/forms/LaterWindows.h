@@ -11,6 +11,7 @@
 
 #include "export/forms/Unit6.h"
 #include "export/forms/savedform.h"
+#include "transfer/forms/pform.h"
 
 // A window with nothing in it yet; modal when shown by its command.
 class PlaceholderDialog : public QDialog {
@@ -29,10 +30,6 @@ class TSMDIForm final : public PlaceholderDialog {
 class TOdForm final : public PlaceholderDialog {
  public:
   TOdForm() : PlaceholderDialog("OdForm") {}
-};
-class Tpreform final : public PlaceholderDialog {
- public:
-  Tpreform() : PlaceholderDialog("preform") {}
 };
 class TSReqForm final : public PlaceholderDialog {
  public:

@@ -51,9 +51,10 @@ class SplashAside final : public platform::BoxWatcher {
   bool wasVisible_ = false;
 };
 
-template <class Window>
-std::unique_ptr<Window> create(const Trace& trace, const char* name, const TForm2* splash) {
-  auto window = std::make_unique<Window>();
+template <class Window, class... Args>
+std::unique_ptr<Window> create(const Trace& trace, const char* name, const TForm2* splash,
+                               Args&&... args) {
+  auto window = std::make_unique<Window>(std::forward<Args>(args)...);
   trace(std::string(name) + ", " + splashState(splash));
   return window;
 }
@@ -97,7 +98,7 @@ int runMainBlock(const MainBlockSteps& steps) {
   later.OdForm = create<TOdForm>(trace, "TOdForm", splash.get());
   later.Form6 = create<TForm6>(trace, "TForm6", splash.get());
   later.SaveForm = create<TSaveForm>(trace, "TSaveForm", splash.get());
-  later.preform = create<Tpreform>(trace, "Tpreform", splash.get());
+  later.preform = create<Tpreform>(trace, "Tpreform", splash.get(), form->samplerComponents());
   later.SReqForm = create<TSReqForm>(trace, "TSReqForm", splash.get());
 
   QCoreApplication::processEvents();

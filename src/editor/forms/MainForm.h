@@ -25,6 +25,7 @@
 #include "editor/forms/ccursor.h"
 #include "platform/TempFiles.h"
 #include "playback/ThdTimer.h"
+#include "transfer/SamplerComponents.h"
 
 class QAction;
 class QActionGroup;
@@ -218,6 +219,16 @@ class TMainForm : public QMainWindow,
   void PaintBox1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
   void PaintBox1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   const TDataModule1& dataModule() const { return *DataModule1; }
+
+  // ---- Sampler drivers and MIDI ports, reached by the transfer windows ----
+  transfer::TSMIDIDriver SMIDIT;
+  transfer::TSDSDriver SDST;
+  transfer::TAkaiS2000Driver AkaiSTwoDrv;
+  platform::MidiInput MidiInput1;
+  platform::MidiOutput MidiOutput1;
+  transfer::SamplerComponents samplerComponents() {
+    return {SMIDIT, SDST, AkaiSTwoDrv, MidiInput1, MidiOutput1};
+  }
 
  public slots:
   // ---- File ----

@@ -22,6 +22,7 @@
 #include "analysis/WavParser.h"
 #include "editor/ConfigRegistryKey.h"
 #include "editor/ConfigValues.h"
+#include "editor/forms/LaterWindows.h"
 #include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
@@ -172,6 +173,7 @@ void TMainForm::takeSettings() {
   s.PanelAtTop = action("mnuPpanel")->isChecked();
   s.Maximised = isMaximized();
   takeOpenFolder();
+  if (laterWindows_ && laterWindows_->preform) laterWindows_->preform->takeSettings(s);
   for (int i = 0; i < editor::kRecentFileCount; ++i)
     s.RecentFiles[i] = action("SubOpenItem" + std::to_string(i + 1))->data().toString().toStdString();
 }
