@@ -87,10 +87,7 @@ void TMainForm::ClearBusy() {
 }
 
 void TMainForm::ShowFormatStatus() {
-  StatusPanel(1)->setText(QString("%1 Bit / %2 hz%3")
-                              .arg(doc::SampleBits)
-                              .arg(doc::SampleRate)
-                              .arg(doc::SampleChannels == 1 ? " mono" : " stereo"));
+  StatusPanel(1)->setText(QString::fromStdString(doc::formatStatusText()));
 }
 
 bool TMainForm::event(QEvent* event) {

@@ -21,7 +21,6 @@ void TMainForm::Options1Click() {}
 void TMainForm::HelpAboutItemClick() {}
 
 // ---- Editing: undo, clipboard, crop, silence, reverse ----
-void TMainForm::mnuUndoClick() {}
 void TMainForm::mnuCopyAllClick() {}
 void TMainForm::mnuPasteAllKeepClick() {}
 void TMainForm::CropRegion1Click() {}

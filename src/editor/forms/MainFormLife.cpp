@@ -133,13 +133,13 @@ void TMainForm::makeUndoFile() {
   std::optional<platform::TempFile> made = platform::createTempFileIn(TempDir, kUndoPrefix);
   if (!made) return;
   TempFileName = made->path().string();
-  UndoStream = std::move(made);
+  doc::UndoStream = std::move(made);
 }
 
 void TMainForm::readSettings() {
   const std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
   if (!key) setCommandEnabled("Transmit1", false);
-  editor::readConfig(key.get(), {UndoStream.has_value(), [this] { SetBarHeights(); }});
+  editor::readConfig(key.get(), {doc::UndoStream.has_value(), [this] { SetBarHeights(); }});
   showSettings();
   if (!key) platform::showMessage(editor::kRegistryAccessFailed);
 }
@@ -344,10 +344,10 @@ void TMainForm::FormClose() {
   player_->Close();
   takeSettings();
   const std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
-  editor::writeConfig(key.get(), {UndoStream.has_value(), {}});
+  editor::writeConfig(key.get(), {doc::UndoStream.has_value(), {}});
   saveToolbarLayout();
-  if (UndoStream) UndoStream->remove();
-  UndoStream.reset();
+  if (doc::UndoStream) doc::UndoStream->remove();
+  doc::UndoStream.reset();
 }
 
 // ---- Destroy ----
@@ -363,6 +363,6 @@ void TMainForm::FormDestroy() {
   doc::SampleStream.clear();
   saveToolbarLayout();
   // A window that never closed leaves no undo file behind.
-  if (UndoStream) UndoStream->remove();
-  UndoStream.reset();
+  if (doc::UndoStream) doc::UndoStream->remove();
+  doc::UndoStream.reset();
 }
