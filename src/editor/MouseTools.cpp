@@ -9,6 +9,7 @@
 #include "analysis/PointsUndo.h"
 #include "editor/EditState.h"
 #include "editor/FoundTable.h"
+#include "editor/SegmentEdits.h"
 #include "platform/Rounding.h"
 
 namespace editor {
@@ -232,23 +233,6 @@ std::string mouseMove(const MouseContext& context, int x, int y) {
 
 namespace {
 
-void findSegmentUnderMouse(const MouseContext& context) {
-  const int32_t count = segmentCount();
-  const uint8_t channel = doc::SelectedChannel;
-  const int64_t o = twoLanes() ? (2 - channel) * 2 : 0;
-  doc::SegmentPoints[0] = {.Position = doc::toPosition(o), .Channel = channel};
-  doc::SegmentPoints[size_t(count) + 1] = {.Position = doc::toPosition(doc::SampleSize - o),
-                                           .Channel = channel};
-  const double p = double(MouseX) / context.W * double(doc::ViewLength) + double(doc::ViewStart);
-  int32_t index = count + 1;
-  for (; index > 0; --index) {
-    const TPointRecord& point = doc::SegmentPoints[size_t(index)];
-    if (point.Channel == channel && point.Position <= p) break;
-  }
-  // The mouse never lies past the end sentinel, but a stale MouseX must not lead there.
-  doc::SelectedIndexSaved = std::min(index + 1, count + 1);
-}
-
 bool maySelectAndPlay(const MouseContext& context, const MouseEventArgs& event) {
   if (doc::CurrentFile.empty() || event.Button != MouseButton::Left) return false;
   if (CurrentTool == ZoomTool || CurrentTool == SilenceReverseTool ||
@@ -304,7 +288,7 @@ PressAction mouseDown(const MouseContext& context, const MouseEventArgs& event,
     doc::UndoStart = FoundPoints[size_t(DragIndex)].Position;
     return PressAction::DragStarted;
   }
-  findSegmentUnderMouse(context);
+  findSegmentUnderMouse(MouseX, context.W);
   if (!maySelectAndPlay(context, event)) return PressAction::None;
   selectSegment(host);
   return PressAction::SelectAndPlay;

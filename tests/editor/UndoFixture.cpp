@@ -19,6 +19,7 @@ void UndoTest::SetUp() {
   doc::Busy = false;
   doc::AnalysisPending = false;
   doc::FirstChannel = doc::LastChannel = 1;
+  doc::SelectedChannel = 1;
   host.caption_ = "loop.wav - Brackenloop";
 }
 
@@ -44,15 +45,6 @@ void UndoTest::fillSamples(int64_t n, int16_t value, uint16_t channels) {
   doc::SampleByteRate = doc::SampleRate * 2 * channels;
 }
 
-int16_t UndoTest::sampleAt(int64_t byte) {
-  const uint8_t* at = doc::SampleStream.data() + byte;
-  return int16_t(at[0] | at[1] << 8);
-}
 
-std::vector<uint32_t> UndoTest::foundPositions() {
-  std::vector<uint32_t> positions;
-  for (int i = 1; i <= doc::FoundCount; ++i) positions.push_back(doc::FoundPoints[i].Position);
-  return positions;
-}
 
 }  // namespace editor_testing

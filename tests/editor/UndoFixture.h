@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/MouseDocument.h"
 #include "editor/UndoModel.h"
 #include "editor/ViewFixture.h"
 #include "support/RecordingHost.h"
@@ -36,8 +37,7 @@ class UndoTest : public testing::Test {
 
   // The sample: n bytes of 16-bit samples all `value`.
   static void fillSamples(int64_t n, int16_t value, uint16_t channels = 1);
-  static int16_t sampleAt(int64_t byte);
-  static std::vector<uint32_t> foundPositions();
+  static int16_t sampleAt(int64_t byte) { return documentSample(byte); }
   int lastEnabled(const std::string& item) const { return host.lastEnabled(item); }
   int count(const std::string& call) const { return host.count(call); }
 

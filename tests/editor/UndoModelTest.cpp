@@ -17,6 +17,8 @@
 
 namespace {
 
+using editor_testing::foundPositions;
+
 using editor_testing::UndoTest;
 
 // An audio change as the edits make it: caption reset, the range recorded, the bytes

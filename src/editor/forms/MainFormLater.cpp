@@ -23,11 +23,6 @@ void TMainForm::HelpAboutItemClick() {}
 // ---- Editing: undo, clipboard, crop, silence, reverse ----
 void TMainForm::mnuCopyAllClick() {}
 void TMainForm::mnuPasteAllKeepClick() {}
-void TMainForm::CropRegion1Click() {}
-void TMainForm::Silence1Click() {}
-void TMainForm::Reverse1Click() {}
-void TMainForm::mnuSilenceClick() {}
-void TMainForm::mnuReverseClick() {}
 void TMainForm::CopySegment1Click() {}
 void TMainForm::PasteIntoSegment2Click() {}
 
