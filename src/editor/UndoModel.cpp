@@ -141,7 +141,7 @@ void UndoModel::enableUndo() {
 }
 
 // Nothing to undo: what was recorded belongs to audio that is gone.
-void UndoModel::forgetUndo() {
+void UndoModel::leaveNothingToUndo() {
   doc::UndoState = kNoUndo;
   host_.setCommandEnabled("mnuUndo", false);
   host_.setCommandEnabled("SpeedButton12", false);
@@ -149,13 +149,13 @@ void UndoModel::forgetUndo() {
 
 bool UndoModel::recordWholeSample(uint8_t code) {
   if (!doc::UndoEnabled) {
-    forgetUndo();
+    leaveNothingToUndo();
     return true;
   }
   doc::UndoSize = 0;
   const int64_t size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
   if (!writeUndoFile(doc::SampleStream.data(), size)) {
-    forgetUndo();
+    leaveNothingToUndo();
     return false;
   }
   doc::UndoStereoLinked = doc::StereoLinked;
@@ -172,14 +172,14 @@ bool UndoModel::recordWholeSample(uint8_t code) {
 
 bool UndoModel::recordRange(uint8_t code, int64_t start, int64_t end) {
   if (!doc::UndoEnabled) {
-    forgetUndo();
+    leaveNothingToUndo();
     return true;
   }
   doc::UndoSize = 0;
   start = std::clamp<int64_t>(start, 0, doc::SampleStream.size());
   end = std::clamp<int64_t>(end, start, doc::SampleStream.size());
   if (!writeUndoFile(doc::SampleStream.data() + start, end - start)) {
-    forgetUndo();
+    leaveNothingToUndo();
     return false;
   }
   doc::UndoSize = end - start;
@@ -193,11 +193,11 @@ void UndoModel::switchUndoOff() {
   doc::UndoEnabled = false;
   doc::UndoSize = 0;
   host_.truncateUndoFile();
-  forgetUndo();
+  leaveNothingToUndo();
 }
 
 void UndoModel::channelViewChanged() {
-  if (isPointCode(doc::UndoState)) forgetUndo();
+  if (isPointCode(doc::UndoState)) leaveNothingToUndo();
 }
 
 // ---- Undo and Redo ----
@@ -234,7 +234,8 @@ void UndoModel::exchange() {
   if (!(whole ? exchangeWholeSample(code) : exchangeRange())) return;
   if (whole) {
     exchangeFormat();
-    showChannelControls();
+    // The channel controls follow the restored audio and its link state.
+    showChannelControls(host_, window_);
     ViewModel(host_, transport_, window_).ZoomWhole();
   }
   if (doc::ViewEnd > doc::SampleSize) {
@@ -287,7 +288,7 @@ void UndoModel::exchangePoints(uint8_t code) {
 bool UndoModel::exchangeWholeSample(uint8_t code) {
   platform::RawBytes restored;
   if (!readUndoFile(restored)) {
-    forgetUndo();
+    leaveNothingToUndo();
     return false;
   }
   platform::RawBytes current = doc::SampleStream.release();
@@ -298,7 +299,7 @@ bool UndoModel::exchangeWholeSample(uint8_t code) {
     doc::UndoSize = currentSize;
   } else {
     doc::UndoSize = 0;
-    forgetUndo();
+    leaveNothingToUndo();
   }
   doc::UndoStart = 0;
   if (code != kUndoProcessed) swapPointTables();
@@ -313,7 +314,7 @@ bool UndoModel::exchangeRange() {
   const int64_t n = doc::UndoSize;
   platform::RawBytes saved;
   if (start < 0 || start + n > doc::SampleStream.size() || !readUndoFile(saved)) {
-    forgetUndo();
+    leaveNothingToUndo();
     return false;
   }
   uint8_t* at = doc::SampleStream.data() + start;
@@ -321,7 +322,7 @@ bool UndoModel::exchangeRange() {
   std::copy(saved.begin(), saved.end(), at);
   if (!writeUndoFile(current.data(), n)) {
     doc::UndoSize = 0;
-    forgetUndo();
+    leaveNothingToUndo();
   }
   return true;
 }
@@ -343,22 +344,21 @@ void UndoModel::exchangeFormat() {
   host_.ShowFormatStatus();
 }
 
-// The channel controls follow the restored audio and its link state.
-void UndoModel::showChannelControls() {
+void showChannelControls(analysis::DocumentHost& host, ViewWindow& window) {
   const bool stereo = doc::SampleChannels == 2;
-  host_.setCommandEnabled("LeftChannel", stereo);
-  host_.setCommandEnabled("RightChannel", stereo);
-  host_.setCommandVisible("CButton", stereo);
+  host.setCommandEnabled("LeftChannel", stereo);
+  host.setCommandEnabled("RightChannel", stereo);
+  host.setCommandVisible("CButton", stereo);
   const bool apart = stereo && !doc::StereoLinked;
   doc::FirstChannel = 1;
   doc::LastChannel = apart ? 2 : 1;
-  window_.setTopBarHeight(apart ? kTopBarHeight : 0);
+  window.setTopBarHeight(apart ? kTopBarHeight : 0);
   if (stereo) {
-    host_.setCommandChecked("LR1", !apart);
-    host_.setCommandChecked("LR2", apart);
-    window_.setChannelCaption(apart ? "L / R" : "L + R");
+    host.setCommandChecked("LR1", !apart);
+    host.setCommandChecked("LR2", apart);
+    window.setChannelCaption(apart ? "L / R" : "L + R");
   }
-  host_.relayoutWorkArea();
+  host.relayoutWorkArea();
 }
 
 void UndoModel::wholeSampleView() {

@@ -46,6 +46,10 @@ std::string documentTitle(bool modified);
 // A whole-sample change leaves no segment selected: its offsets may lie past the end.
 void clearSelection(analysis::DocumentHost& host);
 
+// The channel items, the "L + R" button and the top segment bar as the sample's channels
+// and link state want them: mono, linked stereo or stereo edited apart.
+void showChannelControls(analysis::DocumentHost& host, ViewWindow& window);
+
 // The text a failed undo copy refuses its change with.
 extern const char* const kUndoCopyFailedText;
 
@@ -69,6 +73,8 @@ class UndoModel {
   bool recordRange(uint8_t code, int64_t start, int64_t end);
   // Preferences' switch to off: code 0, the copy emptied.
   void switchUndoOff();
+  // Code 0, Undo disabled.
+  void leaveNothingToUndo();
   // The user split or linked the channels: a pending point code belongs to the other view.
   void channelViewChanged();
 
@@ -76,7 +82,6 @@ class UndoModel {
   void mnuUndoClick();
 
  private:
-  void forgetUndo();
   void enableUndo();
   void exchange();
   void exchangeTitle(uint8_t code);
@@ -85,7 +90,6 @@ class UndoModel {
   bool exchangeWholeSample(uint8_t code);
   bool exchangeRange();
   void exchangeFormat();
-  void showChannelControls();
   void wholeSampleView();
 
   analysis::DocumentHost& host_;

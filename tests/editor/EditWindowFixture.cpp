@@ -65,6 +65,12 @@ void EditWindowFixture::openLoop(const std::vector<int16_t>& samples, uint16_t c
 
 
 
+void EditWindowFixture::openM() {
+  openLoop(std::vector<int16_t>(44100, 1000));
+  setFoundPoints({{22000}, {44000}, {66000}});
+  window->RenderWave();
+}
+
 int EditWindowFixture::playerCalls(const std::string& call) const {
   return int(std::count(playerLog->begin(), playerLog->end(), call));
 }

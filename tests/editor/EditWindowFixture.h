@@ -37,6 +37,8 @@ class EditWindowFixture : public MainFormFixture {
 
   // Writes and opens T/loop.wav with these 16-bit samples, interleaved for stereo.
   void openLoop(const std::vector<int16_t>& samples, uint16_t channels = 1);
+  // Fixture M (points 22000, 44000, 66000) over samples all 1000.
+  void openM();
   // The samples from byte `from` up to `to`.
   static std::vector<int16_t> samples(int64_t from, int64_t to, int64_t step = 2) {
     return documentSamples(from, to, step);

@@ -26,12 +26,6 @@ using testing_support::dialogs;
 
 class MainFormEdits : public editor_testing::EditWindowFixture {
  protected:
-  // Fixture M over samples all 1000.
-  void openM() {
-    openLoop(std::vector<int16_t>(44100, 1000));
-    editor_testing::setFoundPoints({{22000}, {44000}, {66000}});
-    window->RenderWave();
-  }
   void silenceAt(int x, int y = 100) {
     window->breverseClick();
     click(x, y);

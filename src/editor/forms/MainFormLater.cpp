@@ -20,12 +20,6 @@ void TMainForm::SaveSFMClick() {}
 void TMainForm::Options1Click() {}
 void TMainForm::HelpAboutItemClick() {}
 
-// ---- Editing: undo, clipboard, crop, silence, reverse ----
-void TMainForm::mnuCopyAllClick() {}
-void TMainForm::mnuPasteAllKeepClick() {}
-void TMainForm::CopySegment1Click() {}
-void TMainForm::PasteIntoSegment2Click() {}
-
 // ---- Processing and plug-ins ----
 void TMainForm::Editexternally1Click() {}
 void TMainForm::StripSilence1Click() {}

@@ -26,6 +26,7 @@
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
+#include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
@@ -88,6 +89,7 @@ TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
 }
 
 TMainForm::~TMainForm() {
+  platform::clipboard().watch({});
   // Nothing reaches a window that is going.
   for (const auto& entry : toolbars_) entry.second->disconnect(this);
   QObject::disconnect(qApp, nullptr, this, nullptr);
@@ -104,6 +106,7 @@ void TMainForm::FormCreate() {
   wheelFilter_ = new ApplicationHooks(this);
   qApp->installEventFilter(wheelFilter_);
   makeUndoFile();
+  platform::clipboard().watch([this] { Edit3Click(); });
   player_->setStream(&doc::SampleStream);
   readSettings();
   initialise();
