@@ -4,7 +4,7 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
                 librtaudio-dev)
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
-TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
+TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool xclip imagemagick
                clang libclang-rt-14-dev)
 
 ensure_packages() {
