@@ -186,6 +186,30 @@ TEST_F(MainFormEdits, ReverseReloadsThePlayerAndDrawsWithBusyClear) {
   EXPECT_EQ(title(), "loop.wav* - Brackenloop");
 }
 
+// Literally a point edit's index survived the switch of view, and its Undo took out or
+// flipped whatever record now stood there.
+TEST_F(MainFormEdits, TheUsersChannelSwitchLeavesAPointEditNothingToUndo) {
+  std::vector<int16_t> pairs(8000, 100);
+  openLoop(pairs, 2);
+  ASSERT_TRUE(doc::StereoLinked);
+  struct Row {
+    const char* name;
+    void (TMainForm::*switchView)();
+    bool forgets;
+  };
+  for (const Row& row : {Row{"L / R", &TMainForm::LR1Click, true},
+                         Row{"L + R", &TMainForm::LR2Click, true},
+                         Row{"the analysis' merge", &TMainForm::LR2ClickFromPlayButton, false}}) {
+    SCOPED_TRACE(row.name);
+    doc::Threshold = 30000;
+    addAt(400, 150);
+    ASSERT_EQ(doc::UndoState, editor::kUndoPointAdded);
+    (window.get()->*row.switchView)();
+    EXPECT_EQ(doc::UndoState, row.forgets ? 0 : editor::kUndoPointAdded);
+    EXPECT_EQ(undoEnabled(), !row.forgets);
+  }
+}
+
 TEST_F(MainFormEdits, TheKeysActOnTheLaneUnderTheMouseAndNeedAFile) {
   window = std::make_unique<editor_testing::WatchedForm>(
       std::make_unique<editor::PlayerStandIn>(playerLog));
