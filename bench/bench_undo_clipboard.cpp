@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietWindow.h"
 #include "RandomSample.h"
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
@@ -33,28 +34,9 @@ class QuietHost final : public analysis::DocumentHost {
   void setUndoCaption(const std::string& text) override { caption = text; }
   std::string caption = "&Undo";
 };
-class QuietTransport final : public editor::TransportControl {
- public:
-  void Button3Click() override {}
-  void Button20Click() override {}
-  void Button4Click() override {}
-  void PlaySelectedSegment() override {}
-  void Button24Click() override {}
-  void setCursorTimerEnabled(bool) override {}
-  void setCursorTimerInterval(int) override {}
-};
-class QuietView final : public editor::ViewWindow {
- public:
-  int waveWidth() const override { return 800; }
-  void placeLocatorButtons(const editor::LocatorButtons&) override {}
-  void DrawBars() override {}
-  void setTopBarHeight(int) override {}
-  void setChannelCaption(const std::string&) override {}
-};
-
 QuietHost host;
-QuietTransport transport;
-QuietView view;
+bench_support::NoTransport transport;
+bench_support::NoWindow view(800);
 editor::UndoModel model(host, transport, view);
 
 // The long sample, linked stereo, with one minute's segment from the third minute; undo on.
