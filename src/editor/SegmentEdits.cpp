@@ -32,7 +32,8 @@ bool editedApart() { return doc::SampleChannels == 2 && !doc::StereoLinked; }
 
 SegmentSpan findSegmentUnderMouse(int x, int width) {
   const int32_t count = segmentCount();
-  const uint8_t channel = doc::SelectedChannel;
+  // One lane tags every point 1, whatever channel a stereo view last left selected.
+  const uint8_t channel = editedApart() ? doc::SelectedChannel : 1;
   const int64_t o = editedApart() ? (2 - channel) * 2 : 0;
   auto& points = doc::SegmentPoints;
   points[0] = {.Position = doc::toPosition(o), .Channel = channel};

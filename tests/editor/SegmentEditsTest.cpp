@@ -52,6 +52,15 @@ TEST_F(SegmentEdits, SilenceFadesTheQuarterSecondBeforeAMonoSegment) {
   EXPECT_EQ(sampleAt(1498), 1000);
 }
 
+// A stereo sample's last left-channel click must not hide a mono sample's points.
+TEST_F(SegmentEdits, OneLaneFindsItsPointsWhateverChannelWasSelected) {
+  editor_testing::setFoundPoints({{2000}, {3000}});
+  doc::SelectedChannel = 2;
+  const editor::SegmentSpan segment = find(20);
+  EXPECT_EQ(segment.start, 2000);
+  EXPECT_EQ(segment.end, 3000);
+}
+
 TEST_F(SegmentEdits, ASegmentStartingInTheFirst250FramesGetsNoFade) {
   editor_testing::setFoundPoints({{200}, {3000}});
   const editor::SegmentSpan segment = find(10);  // byte 1102
