@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "QuietWindow.h"
 #include "analysis/Document.h"
 #include "editor/TransportControl.h"
 #include "editor/ViewModel.h"
@@ -15,25 +16,8 @@ namespace {
 constexpr int kPoints = 4096;
 constexpr int64_t kBytes = int64_t(44100) * 4 * 60 * 10;  // 10 minutes of stereo
 
-class NoWindow : public editor::ViewWindow {
- public:
-  int waveWidth() const override { return 1200; }
-  void placeLocatorButtons(const editor::LocatorButtons&) override {}
-  void DrawBars() override {}
-  void setTopBarHeight(int) override {}
-  void setChannelCaption(const std::string&) override {}
-};
-
-class NoTransport : public editor::TransportControl {
- public:
-  void Button3Click() override {}
-  void Button20Click() override {}
-  void Button4Click() override {}
-  void PlaySelectedSegment() override {}
-  void Button24Click() override {}
-  void setCursorTimerEnabled(bool) override {}
-  void setCursorTimerInterval(int) override {}
-};
+using bench_support::NoTransport;
+using bench_support::NoWindow;
 
 // Hits on whole frames at uneven gaps, in order, as the analysis leaves them.
 doc::PointTable linkedPoints() {

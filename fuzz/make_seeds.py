@@ -337,9 +337,50 @@ def inquiry_seeds():
     put(target, "high_bytes", bytes(range(128, 224)))
 
 
+# ---- Clipboard images ------------------------------------------------------------------
+
+
+def clipboard_image(channels, rate, data, byte_rate=None):
+    """The image our copy commands build: an 18-byte "fmt " chunk."""
+    block = 2 * channels
+    body = struct.pack("<HHIIHHH", 1, channels, rate,
+                       rate * block if byte_rate is None else byte_rate, block, 16, 0)
+    return riff([chunk("fmt ", body), chunk("data", data)])
+
+
+def clipboard_seeds():
+    target = "fuzz_clipboard_image"
+    mono = pcm(200, 1)
+    stereo = pcm(100, 2)
+    cases = {
+        "ours_mono": clipboard_image(1, 44100, mono),
+        "ours_stereo": clipboard_image(2, 48000, stereo),
+        "ours_half_byte_rate": clipboard_image(1, 44100, mono, byte_rate=88200 // 2),
+        "file_fmt16": riff([fmt(channels=2), chunk("data", stereo)]),
+        "file_list_first": riff([chunk("LIST", b"INFOISFT\x04\x00\x00\x00data"), fmt(),
+                                 chunk("data", mono)]),
+        "bits_8": riff([fmt(bits=8), chunk("data", bytes(200))]),
+        "bits_24": riff([fmt(bits=24), chunk("data", bytes(300))]),
+        "float": riff([fmt(tag=3, bits=32), chunk("data", bytes(400))]),
+        "extensible": riff([fmt(tag=0xFFFE), chunk("data", mono)]),
+        "channels_4": riff([fmt(channels=4), chunk("data", pcm(50, 4))]),
+        "rate_0": riff([fmt(rate=0), chunk("data", mono)]),
+        "no_data": riff([fmt()]),
+        "no_fmt": riff([chunk("data", mono)]),
+        "fmt_cut": riff([chunk("fmt ", b"\x01\x00\x01\x00")]),
+        "data_cut": riff([fmt(), chunk("data", mono)])[:-5],
+        "data_size_huge": riff([fmt(channels=2), chunk("data", stereo, size=0xFFFFFFF0)]),
+        "odd_frame": riff([fmt(channels=2), chunk("data", bytes(6))]),
+        "riff_only": b"RIFF",
+        "empty": b"",
+    }
+    for name, data in cases.items():
+        put(target, name, data)
+
+
 def main():
     for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
-                   "fuzz_profile_value", "fuzz_inquiry"):
+                   "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     wave_seeds()
     python_heads()
@@ -348,6 +389,7 @@ def main():
     round_trip_seeds()
     profile_seeds()
     inquiry_seeds()
+    clipboard_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))

@@ -6,7 +6,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgm
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
 # midicsv, python3-mido, python3-numpy and fluidsynth check the MIDI template files;
 # sg3-utils and lsscsi the SCSI layer.
-TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
+TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool xclip imagemagick
                clang libclang-rt-14-dev midicsv python3-mido python3-numpy fluidsynth sg3-utils lsscsi)
 
 ensure_packages() {

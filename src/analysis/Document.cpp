@@ -111,6 +111,7 @@ uint32_t UndoRate = 44100;
 uint8_t UndoChannels = 1;
 bool UndoStereoLinked = false;
 uint8_t UndoState = 0;
+std::optional<platform::TempFile> UndoStream;
 bool UndoTitleClean = false;
 TPointRecord UndoRemovedPoint{};
 uint8_t UndoPointEnabled = 0;
@@ -133,5 +134,10 @@ int64_t LoopEnd = 0;
 int32_t CursorStep = 1;
 bool DisabledIconHover = false;
 bool LockIconHover = false;
+
+std::string formatStatusText() {
+  return std::to_string(SampleBits) + " Bit / " + std::to_string(SampleRate) + " hz" +
+         (SampleChannels == 1 ? " mono" : " stereo");
+}
 
 }  // namespace doc

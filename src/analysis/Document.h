@@ -7,9 +7,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/MemoryStream.h"
+#include "platform/TempFiles.h"
 #include "platform/Thread.h"
 
 namespace doc {
@@ -71,6 +73,9 @@ extern std::string CurrentFile;  // the main window's field; "Untitled" for a pa
 extern std::string PendingFileName;
 extern FileStamp FileDate;
 extern bool FileReadOnly;
+
+// Status panel 1's format: "16 Bit / 44100 hz mono" or "... stereo".
+std::string formatStatusText();
 
 // ---- Points ------------------------------------------------------------------------
 
@@ -143,6 +148,10 @@ extern double PreEmphasis;
 // ---- Undo copy (the audio copy itself lives in the undo file) -----------------------
 
 extern bool UndoEnabled;
+// The undo file ("BLT", owner only, descriptor kept): made by the main window at start,
+// removed at its close; read and written through platform::FileStream. Empty when the
+// temporary folder could not take it, and undo then stays off.
+extern std::optional<platform::TempFile> UndoStream;
 extern int64_t UndoSize;
 extern int64_t UndoStart;
 extern std::array<TPointRecord, kSavedRecords> UndoPoints;

@@ -30,8 +30,13 @@ class DocumentHost {
   virtual void setCommandChecked(const std::string& /*name*/, bool /*checked*/) {}
   virtual void setCommandVisible(const std::string& /*name*/, bool /*visible*/) {}
   virtual void setUndoCaption(const std::string& /*text*/) {}
+  virtual std::string undoCaption() const { return {}; }
+  // Whether a command's item is enabled, as it was last set (hidden or not).
+  virtual bool commandEnabled(const std::string& /*name*/) const { return false; }
   virtual void setPluginVisible(bool /*visible*/) {}
   virtual void setStatusText(int /*panel*/, const std::string& /*text*/) {}
+  // Status panel 1 takes the sample's format ("16 Bit / 44100 hz mono").
+  virtual void ShowFormatStatus() {}
   virtual void setSensitivitySlider(int /*position*/, bool /*enabled*/) {}
   virtual void setSensitivityLabel(const std::string& /*text*/) {}
   virtual void setTempoLabel(const std::string& /*text*/) {}
@@ -83,6 +88,8 @@ class DocumentHost {
   // ---- Player and play-cursor timer ----
   virtual void setChannelVolume(int /*channels*/) {}
   virtual void stopPlayback() {}
+  // The player's queued buffers read again after an edit in place; playing goes on.
+  virtual void reloadPlayer() {}
   virtual void closePlayer() {}
   virtual void setPlayerFormat(unsigned /*rate*/, unsigned /*channels*/) {}
   virtual void openPlayer() {}

@@ -80,6 +80,7 @@ void closeDocument() {
   UndoSize = 0;
   host.truncateUndoFile();
   host.setCommandEnabled("mnuUndo", false);
+  host.setCommandEnabled("SpeedButton12", false);
   host.setCommandEnabled("mnuPasteNew", false);
 
   host.setStatusText(1, "No File Loaded");

@@ -3,14 +3,26 @@
 #include <algorithm>
 
 #include "analysis/Document.h"
-#include "analysis/DocumentHost.h"
 
 namespace analysis {
 
-void keepPointsForUndo() {
+void enablePointUndo(DocumentHost& host) {
+  host.setCommandEnabled("mnuUndo", true);
+  host.setCommandEnabled("SpeedButton12", true);
+  host.setUndoCaption("&Undo");
+  doc::UndoTitleClean = false;
+}
+
+void recordPointUndo(uint8_t code, int32_t index, DocumentHost& host) {
+  doc::UndoState = code;
+  doc::UndoFoundCount = index;
+  enablePointUndo(host);
+}
+
+void keepPointsForUndo(DocumentHost& host) {
   std::copy_n(doc::FoundPoints.begin(), doc::kSavedRecords, doc::UndoPoints.begin());
   doc::UndoFoundCount = doc::FoundCount;
-  documentHost().setCommandEnabled("mnuUndo", true);
+  enablePointUndo(host);
 }
 
 }  // namespace analysis

@@ -5,7 +5,9 @@
 
 #include "editor/forms/MainBlock.h"
 #include "editor/forms/MainForm.h"
+#include "editor/forms/QtClipboard.h"
 #include "editor/forms/QtDesktop.h"
+#include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   platform::installShell(&shell);
   QtHelp help;
   platform::installHelp(&help);
+  QtClipboard clipboard;
+  platform::installClipboard(&clipboard);
 
   MainBlockSteps steps;
   steps.makePlayer = [] { return std::make_unique<playback::LoopPlayer>(); };
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
   };
   const int result = runMainBlock(steps);
 
+  platform::installClipboard(nullptr);
   platform::installHelp(nullptr);
   platform::installShell(nullptr);
   platform::installModalDialogService(nullptr);

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "analysis/Document.h"
+#include "analysis/PointsUndo.h"
 #include "editor/EditState.h"
+#include "editor/FoundTable.h"
+#include "editor/SegmentEdits.h"
 #include "platform/Rounding.h"
 
 namespace editor {
@@ -126,17 +129,8 @@ std::string panelTwoText(const MouseContext& context, bool overIcon) {
 
 // ---- Undo records ----
 
-void enableUndo(analysis::DocumentHost& host) {
-  host.setCommandEnabled("mnuUndo", true);
-  host.setCommandEnabled("SpeedButton12", true);
-  // After an Undo the menu must not read "&Redo" over this new edit.
-  host.setUndoCaption("&Undo");
-}
-
 void recordUndo(uint8_t code, int32_t index, analysis::DocumentHost& host) {
-  doc::UndoState = code;
-  doc::UndoFoundCount = index;
-  enableUndo(host);
+  analysis::recordPointUndo(code, index, host);
 }
 
 struct FlagEdit {
@@ -153,27 +147,6 @@ void editFlags(const FlagEdit& edit, analysis::DocumentHost& host) {
   if (edit.enabled >= 0) point.Enabled = uint8_t(edit.enabled);
   if (edit.locked >= 0) point.Locked = uint8_t(edit.locked);
   recordUndo(edit.code, DragIndex, host);
-}
-
-// ---- The found table ----
-
-// Records index .. the end sentinel (at count + 1) one slot up; index becomes free.
-void openSlot(int32_t index, int32_t count) {
-  std::copy_backward(FoundPoints.begin() + index, FoundPoints.begin() + count + 2,
-                     FoundPoints.begin() + count + 3);
-}
-// Records after index, the end sentinel included, one slot down; index is lost.
-void closeSlot(int32_t index, int32_t count) {
-  std::copy(FoundPoints.begin() + index + 1, FoundPoints.begin() + count + 2,
-            FoundPoints.begin() + index);
-}
-
-// The first index from 1 on, up to the end sentinel, whose position passes `beyond`.
-template <typename Beyond>
-int32_t firstIndex(int32_t count, Beyond beyond) {
-  for (int32_t i = 1; i <= count; ++i)
-    if (beyond(FoundPoints[size_t(i)].Position)) return i;
-  return count + 1;
 }
 
 void releaseTail(analysis::DocumentHost& host) {
@@ -260,23 +233,6 @@ std::string mouseMove(const MouseContext& context, int x, int y) {
 
 namespace {
 
-void findSegmentUnderMouse(const MouseContext& context) {
-  const int32_t count = segmentCount();
-  const uint8_t channel = doc::SelectedChannel;
-  const int64_t o = twoLanes() ? (2 - channel) * 2 : 0;
-  doc::SegmentPoints[0] = {.Position = doc::toPosition(o), .Channel = channel};
-  doc::SegmentPoints[size_t(count) + 1] = {.Position = doc::toPosition(doc::SampleSize - o),
-                                           .Channel = channel};
-  const double p = double(MouseX) / context.W * double(doc::ViewLength) + double(doc::ViewStart);
-  int32_t index = count + 1;
-  for (; index > 0; --index) {
-    const TPointRecord& point = doc::SegmentPoints[size_t(index)];
-    if (point.Channel == channel && point.Position <= p) break;
-  }
-  // The mouse never lies past the end sentinel, but a stale MouseX must not lead there.
-  doc::SelectedIndexSaved = std::min(index + 1, count + 1);
-}
-
 bool maySelectAndPlay(const MouseContext& context, const MouseEventArgs& event) {
   if (doc::CurrentFile.empty() || event.Button != MouseButton::Left) return false;
   if (CurrentTool == ZoomTool || CurrentTool == SilenceReverseTool ||
@@ -332,7 +288,7 @@ PressAction mouseDown(const MouseContext& context, const MouseEventArgs& event,
     doc::UndoStart = FoundPoints[size_t(DragIndex)].Position;
     return PressAction::DragStarted;
   }
-  findSegmentUnderMouse(context);
+  findSegmentUnderMouse(MouseX, context.W);
   if (!maySelectAndPlay(context, event)) return PressAction::None;
   selectSegment(host);
   return PressAction::SelectAndPlay;
@@ -436,10 +392,8 @@ bool addPoint(const MouseContext& context, analysis::DocumentHost& host) {
       .Locked = 1,
       .Channel = channel,
   };
-  doc::UndoState = 5;
-  doc::UndoFoundCount = i;
+  recordUndo(5, i, host);
   doc::UndoStart = p;
-  enableUndo(host);
   host.setCommandEnabled("PopUpZts", true);
   doc::FoundCount = count + 1;
   PenCutLine = false;
@@ -459,8 +413,7 @@ void movePoint(const MouseContext& context, analysis::DocumentHost& host) {
   openSlot(i, count);
   moved.Position = doc::toPosition(position);
   FoundPoints[size_t(i)] = moved;
-  doc::UndoFoundCount = i;
-  enableUndo(host);
+  recordUndo(3, i, host);
   forgetHover();
 }
 

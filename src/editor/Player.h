@@ -31,6 +31,9 @@ class Player {
   // length bytes of the stream from byte start, as every play command passes them.
   virtual void PlayRange(int64_t start, int64_t length, bool loop) = 0;
   virtual void Stop() = 0;
+  // The queued buffers read again from the stream, so a playing loop goes on with bytes
+  // edited in place; nothing while nothing plays.
+  virtual void Reload() = 0;
   virtual void Close() = 0;
   // 3: both channels get the player's volume; 4: the device gets back the volume it had
   // when the player opened it. Nothing while the device is closed.

@@ -29,6 +29,7 @@ class PlayerStandIn final : public Player {
   bool isOpen() const override { return open_; }
   void PlayRange(int64_t start, int64_t length, bool loop) override;
   void Stop() override;
+  void Reload() override { record("Reload"); }
   void Close() override;
   void SetChannelVolume(int mode) override;
   void setNoResetOnStop(bool on) override { NoResetOnStop = on; }

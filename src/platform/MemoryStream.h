@@ -4,6 +4,7 @@
 // resizes must not run while anyone reads.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/RawBytes.h"
@@ -23,6 +24,8 @@ class MemoryStream final : public SampleSource {
 
   // Takes over a finished buffer in one step (a load commits only on success).
   void assign(RawBytes&& bytes) { bytes_ = std::move(bytes); }
+  // Hands the bytes over in one step and leaves the stream empty.
+  RawBytes release() { return std::exchange(bytes_, RawBytes()); }
   // A copy of plain bytes.
   void assign(const std::vector<uint8_t>& bytes) { bytes_.assign(bytes.begin(), bytes.end()); }
 

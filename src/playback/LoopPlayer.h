@@ -23,6 +23,7 @@ class LoopPlayer final : public editor::Player {
   bool isOpen() const override { return waveAudio1.DeviceOpen != 0; }
   void PlayRange(int64_t start, int64_t length, bool loop) override;
   void Stop() override;
+  void Reload() override { waveAudio1.Reload(); }
   void Close() override;
   void SetChannelVolume(int mode) override;
   void setNoResetOnStop(bool on) override { waveAudio1.NoResetOnStop = on ? 1 : 0; }

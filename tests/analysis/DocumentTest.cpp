@@ -71,6 +71,7 @@ class DocumentTest : public testing::Test {
     EXPECT_TRUE(host.recorded("setCommandEnabled(RevertItem,1)"));
     EXPECT_TRUE(host.recorded("setCommandEnabled(Saveitem,0)"));
     EXPECT_TRUE(host.recorded("setCommandEnabled(mnuUndo,0)"));
+    EXPECT_TRUE(host.recorded("setCommandEnabled(SpeedButton12,0)"));
   }
 
   void expectUntouched() {

@@ -166,11 +166,16 @@ TEST_F(GridCut, UndoKeepsThePointsBefore) {
   doc::FoundCount = 1;
   doc::UndoEnabled = true;
   doc::UndoState = 0;
+  doc::UndoTitleClean = true;
   analysis::N8ths1Click(GridItem::N8ths1);
   EXPECT_EQ(doc::UndoState, 14);
   EXPECT_EQ(doc::UndoFoundCount, 1);
   EXPECT_EQ(doc::UndoPoints[1].Position, 4242u);
+  // The menu item and its toolbar button change together; a point change leaves the
+  // title's "*" to the audio.
   EXPECT_TRUE(host.recorded("setCommandEnabled(mnuUndo,1)"));
+  EXPECT_TRUE(host.recorded("setCommandEnabled(SpeedButton12,1)"));
+  EXPECT_FALSE(doc::UndoTitleClean);
   EXPECT_EQ(doc::FoundCount, 8);
 }
 

@@ -34,6 +34,8 @@
 #include "platform/Help.h"
 #include "platform/Shell.h"
 #include "support/ScriptedDialogs.h"
+#include "editor/forms/QtClipboard.h"
+#include "platform/Clipboard.h"
 
 namespace fs = std::filesystem;
 using platform::BoxButton;
@@ -164,32 +166,42 @@ TEST_F(MainFormFrame, TheLongHintOfTheControlUnderTheMouseGoesToPanelZero) {
   EXPECT_TRUE(window->StatusPanel(1)->isVisible());
 }
 
+// On the desktop's clipboard service: audio/wav or audio/x-wav count as wave audio, and
+// the items follow a change of the clipboard without the menu being opened.
 TEST_F(MainFormFrame, TheEditMenuOffersThePastesByTheClipboard) {
+  QtClipboard desktop;
+  platform::installClipboard(&desktop);
   const auto window = startWindow();
   const struct {
-    bool wave;
+    const char* type;  // nullptr: plain text
     bool loaded;
     bool pasteNew;
     bool pasteKeep;
   } cases[] = {
-      {true, false, true, false},
-      {true, true, true, true},
-      {false, false, false, false},
-      {false, true, false, false},
+      {"audio/wav", false, true, false},
+      {"audio/wav", true, true, true},
+      {"audio/x-wav", true, true, true},
+      {nullptr, false, false, false},
+      {nullptr, true, false, false},
+      {"audio/x-aiff", true, false, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "wave " << c.wave << ", loaded " << c.loaded);
-    auto* held = new QMimeData;
-    if (c.wave)
-      held->setData("audio/wav", QByteArray("RIFF\0\0\0\0WAVE", 12));
-    else
-      held->setText("plain text");
-    QApplication::clipboard()->setMimeData(held);
-    doc::FileLoaded = c.loaded;
-    emit window->menu("Edit3")->aboutToShow();
-    EXPECT_EQ(enabled(*window, "mnuPasteNew"), c.pasteNew);
-    EXPECT_EQ(enabled(*window, "mnuPasteAllKeep"), c.pasteKeep);
+  for (const bool menuOpened : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (c.type ? c.type : "text") << ", loaded " << c.loaded
+                                      << ", menu " << menuOpened);
+      doc::FileLoaded = c.loaded;
+      auto* held = new QMimeData;
+      if (c.type)
+        held->setData(c.type, QByteArray("RIFF\0\0\0\0WAVE", 12));
+      else
+        held->setText("plain text");
+      QApplication::clipboard()->setMimeData(held);
+      if (menuOpened) emit window->menu("Edit3")->aboutToShow();
+      EXPECT_EQ(enabled(*window, "mnuPasteNew"), c.pasteNew);
+      EXPECT_EQ(enabled(*window, "mnuPasteAllKeep"), c.pasteKeep);
+    }
   }
+  platform::installClipboard(nullptr);
 }
 
 TEST_F(MainFormFrame, TheFileMenuOffersCloseAndPointFilesOnlyWithAFile) {

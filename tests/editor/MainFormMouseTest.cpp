@@ -18,6 +18,7 @@
 #include "analysis/Document.h"
 #include "analysis/DocumentResets.h"
 #include "editor/EditState.h"
+#include "editor/EditWindowFixture.h"
 #include "editor/MainFormFixture.h"
 #include "editor/MouseDocument.h"
 #include "editor/forms/WaveBox.h"
@@ -53,20 +54,7 @@ class MainFormMouse : public editor_testing::MainFormFixture {
     MainFormFixture::TearDown();
   }
 
-  // The layout places the box; the window is corrected by what is still missing.
-  void sizeBoxTo(int width, int height) {
-    // At the window's smallest height the box is still taller than 200 with the Edit
-    // toolbar at the right; docked at the top, it leaves room to grow into.
-    window->addToolBarBreak(Qt::TopToolBarArea);
-    window->addToolBar(Qt::TopToolBarArea, window->toolbar("Panel2"));
-    window->resize(1000, 400);
-    for (int attempt = 0; attempt < 8 && box()->size() != QSize(width, height); ++attempt) {
-      QCoreApplication::processEvents();
-      const QSize missing = QSize(width, height) - box()->size();
-      window->resize(window->size() + missing);
-      QCoreApplication::processEvents();
-    }
-  }
+  void sizeBoxTo(int width, int height) { editor_testing::sizeWaveBoxTo(*window, width, height); }
   TWaveBox* box() const { return window->waveBox(); }
   // A hover arrives only with a move to a new place.
   void hover(int x, int y) {

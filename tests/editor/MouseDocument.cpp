@@ -63,6 +63,23 @@ void makeDocumentS() {
   setFoundPoints({});
 }
 
+std::vector<int16_t> documentSamples(int64_t from, int64_t to, int64_t step) {
+  std::vector<int16_t> out;
+  for (int64_t at = from; at < to; at += step) out.push_back(documentSample(at));
+  return out;
+}
+
+int16_t documentSample(int64_t byte) {
+  const uint8_t* at = doc::SampleStream.data() + byte;
+  return int16_t(at[0] | at[1] << 8);
+}
+
+std::vector<uint32_t> foundPositions() {
+  std::vector<uint32_t> positions;
+  for (int i = 1; i <= doc::FoundCount; ++i) positions.push_back(doc::FoundPoints[i].Position);
+  return positions;
+}
+
 void clearMouseDocument() {
   doc::FileLoaded = false;
   doc::CurrentFile.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "analysis/Document.h"
 
@@ -23,6 +24,11 @@ void setFoundPoints(std::initializer_list<FoundPoint> points);
 void setView(int64_t start, int64_t end);
 void makeDocumentM();
 void makeDocumentS();
+// The document's 16-bit samples from byte `from` up to `to`, and one at a byte.
+std::vector<int16_t> documentSamples(int64_t from, int64_t to, int64_t step = 2);
+int16_t documentSample(int64_t byte);
+std::vector<uint32_t> foundPositions();
+
 // Back to no file, no points, and the edit state of a new window.
 void clearMouseDocument();
 

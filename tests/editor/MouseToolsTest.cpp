@@ -611,15 +611,18 @@ TEST_F(MouseTools, WorkFromTopFindsFlaggedIconsInTheTopStrip) {
   EXPECT_FALSE(doc::LockIconHover);
 }
 
-TEST_F(MouseTools, AnEditSetsTheUndoCaptionAndLeavesTheCleanTitle) {
+// The title at a point edit says nothing of the audio: an Undo of the edit must not
+// clear a "*" that an earlier audio change put there.
+TEST_F(MouseTools, AnEditSetsTheUndoCaptionAndForgetsTheCleanTitle) {
   for (bool clean : {false, true}) {
+    SCOPED_TRACE(clean);
     editor_testing::makeDocumentM();
     doc::UndoTitleClean = clean;
     host.calls().clear();
     useTool(editor::LockTool);
     click(405, 190);
     EXPECT_TRUE(host.recorded("setUndoCaption(&Undo)"));
-    EXPECT_EQ(doc::UndoTitleClean, clean);
+    EXPECT_FALSE(doc::UndoTitleClean);
   }
 }
 

@@ -91,13 +91,6 @@ std::string ViewTest::zoomText() const {
   return found == host.status_.end() ? std::string() : found->second;
 }
 
-int ViewTest::lastEnabled(const std::string& item) const {
-  int state = -1;
-  for (const std::string& call : host.calls()) {
-    if (call == "setCommandEnabled(" + item + ",1)") state = 1;
-    if (call == "setCommandEnabled(" + item + ",0)") state = 0;
-  }
-  return state;
-}
+int ViewTest::lastEnabled(const std::string& item) const { return host.lastEnabled(item); }
 
 }  // namespace editor_testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/Document.h"
 #include "analysis/FocusReload.h"
 
 namespace testing_support {
@@ -15,6 +16,19 @@ std::string show(unsigned v) { return std::to_string(v); }
 
 bool RecordingHost::recorded(const std::string& call) const {
   return std::find(calls_.begin(), calls_.end(), call) != calls_.end();
+}
+
+int RecordingHost::count(const std::string& call) const {
+  return int(std::count(calls_.begin(), calls_.end(), call));
+}
+
+int RecordingHost::lastEnabled(const std::string& name) const {
+  int state = -1;
+  for (const std::string& call : calls_) {
+    if (call == "setCommandEnabled(" + name + ",1)") state = 1;
+    if (call == "setCommandEnabled(" + name + ",0)") state = 0;
+  }
+  return state;
 }
 
 void RecordingHost::save(std::function<void(bool saved)> completion) {
@@ -44,6 +58,12 @@ bool RecordingHost::promptOnClose() const {
 
 void RecordingHost::setCommandEnabled(const std::string& name, bool enabled) {
   calls_.push_back("setCommandEnabled(" + show(name) + "," + show(enabled) + ")");
+  enabled_[name] = enabled;
+}
+
+bool RecordingHost::commandEnabled(const std::string& name) const {
+  const auto found = enabled_.find(name);
+  return found != enabled_.end() && found->second;
 }
 
 void RecordingHost::setCommandChecked(const std::string& name, bool checked) {
@@ -57,6 +77,7 @@ void RecordingHost::setCommandVisible(const std::string& name, bool visible) {
 
 void RecordingHost::setUndoCaption(const std::string& text) {
   calls_.push_back("setUndoCaption(" + show(text) + ")");
+  undoCaption_ = text;
 }
 
 void RecordingHost::setPluginVisible(bool visible) {
@@ -66,6 +87,11 @@ void RecordingHost::setPluginVisible(bool visible) {
 void RecordingHost::setStatusText(int panel, const std::string& text) {
   calls_.push_back("setStatusText(" + show(panel) + "," + show(text) + ")");
   status_[panel] = text;
+}
+
+void RecordingHost::ShowFormatStatus() {
+  calls_.push_back("ShowFormatStatus()");
+  status_[1] = doc::formatStatusText();
 }
 
 void RecordingHost::setSensitivitySlider(int position, bool enabled) {
@@ -147,6 +173,10 @@ void RecordingHost::setChannelVolume(int channels) {
 
 void RecordingHost::stopPlayback() {
   calls_.push_back("stopPlayback()");
+}
+
+void RecordingHost::reloadPlayer() {
+  calls_.push_back("reloadPlayer()");
 }
 
 void RecordingHost::closePlayer() {

@@ -19,8 +19,11 @@ class RecordingHost : public analysis::DocumentHost {
   void setCommandChecked(const std::string& name, bool checked) override;
   void setCommandVisible(const std::string& name, bool visible) override;
   void setUndoCaption(const std::string& text) override;
+  std::string undoCaption() const override { return undoCaption_; }
+  bool commandEnabled(const std::string& name) const override;
   void setPluginVisible(bool visible) override;
   void setStatusText(int panel, const std::string& text) override;
+  void ShowFormatStatus() override;
   void setSensitivitySlider(int position, bool enabled) override;
   void setSensitivityLabel(const std::string& text) override;
   void setTempoLabel(const std::string& text) override;
@@ -40,6 +43,7 @@ class RecordingHost : public analysis::DocumentHost {
   void relayoutWorkArea() override;
   void setChannelVolume(int channels) override;
   void stopPlayback() override;
+  void reloadPlayer() override;
   void closePlayer() override;
   void setPlayerFormat(unsigned rate, unsigned channels) override;
   void openPlayer() override;
@@ -77,6 +81,9 @@ class RecordingHost : public analysis::DocumentHost {
   std::vector<std::string>& calls() { return calls_; }
   const std::vector<std::string>& calls() const { return calls_; }
   bool recorded(const std::string& call) const;
+  int count(const std::string& call) const;
+  // Whether the calls so far last enabled (1) or disabled (0) the item, -1 neither.
+  int lastEnabled(const std::string& name) const;
   // The completion of the last save() asked; the test decides when and how it ends.
   void finishSave(bool saved);
   bool saveRunning() const { return bool(pendingSave_); }
@@ -90,6 +97,9 @@ class RecordingHost : public analysis::DocumentHost {
   int barsUpDown_ = 1;
   int beatsUpDown_ = 0;
   std::map<std::string, bool> checked_;
+  // Follows setCommandEnabled; a name never set reads as disabled.
+  std::map<std::string, bool> enabled_;
+  std::string undoCaption_ = "&Undo";
   std::map<int, std::string> status_;
   bool defaultOneBar_ = false;
   bool pluginsUnavailable_ = false;

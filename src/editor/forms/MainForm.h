@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
 #include "analysis/LoadDialog.h"
 #include "editor/Locators.h"
@@ -80,7 +81,7 @@ class TMainForm : public QMainWindow,
   // ---- Busy protocol and status bar ----
   void SetBusy() override;
   void ClearBusy() override;
-  void ShowFormatStatus();
+  void ShowFormatStatus() override;
   QLabel* StatusPanel(int index) const;
   void EnableCommands();
   void SetButtonCaptions();
@@ -142,7 +143,7 @@ class TMainForm : public QMainWindow,
   // The command line FormShow looks at (the application's arguments by default).
   void setCommandLine(QStringList arguments) { commandLine_ = std::move(arguments); }
   void setLaterWindows(LaterWindows* windows) { laterWindows_ = windows; }
-  const std::optional<platform::TempFile>& undoFile() const { return UndoStream; }
+  const std::optional<platform::TempFile>& undoFile() const { return doc::UndoStream; }
 
   // ---- DocumentHost ----
   std::string caption() const override;
@@ -153,6 +154,8 @@ class TMainForm : public QMainWindow,
   void setCommandChecked(const std::string& name, bool checked) override;
   void setCommandVisible(const std::string& name, bool visible) override;
   void setUndoCaption(const std::string& text) override;
+  std::string undoCaption() const override;
+  bool commandEnabled(const std::string& name) const override;
   void setPluginVisible(bool visible) override;
   void setStatusText(int panel, const std::string& text) override;
   void setSensitivitySlider(int position, bool enabled) override;
@@ -174,6 +177,7 @@ class TMainForm : public QMainWindow,
   void relayoutWorkArea() override;
   void setChannelVolume(int channels) override;
   void stopPlayback() override;
+  void reloadPlayer() override;
   void closePlayer() override;
   void setPlayerFormat(unsigned rate, unsigned channels) override;
   void openPlayer() override;
@@ -475,7 +479,6 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<playback::TThreadedTimer> SuperTimer1;
   // The transport and what it drives; built after the work area and the timer.
   std::shared_ptr<TransportParts> transport_;
-  std::optional<platform::TempFile> UndoStream;
   std::string TempDir;
   std::string TempFileName;
   // Start values of later commands' own state.

@@ -3,11 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QWidget>
@@ -22,6 +20,7 @@
 #include "editor/Settings.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainForm.h"
+#include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Shell.h"
@@ -30,7 +29,6 @@ namespace {
 
 // The maker's home page (a setting of the program).
 constexpr char HomePageAddress[] = "https://orrenvale.example/brackenloop/";
-constexpr char kWaveMime[] = "audio/wav";
 
 // What EnableCommands enables, in its order. The Undo button stays disabled: enabled,
 // it could restore another document's undo copy.
@@ -87,10 +85,7 @@ void TMainForm::ClearBusy() {
 }
 
 void TMainForm::ShowFormatStatus() {
-  StatusPanel(1)->setText(QString("%1 Bit / %2 hz%3")
-                              .arg(doc::SampleBits)
-                              .arg(doc::SampleRate)
-                              .arg(doc::SampleChannels == 1 ? " mono" : " stereo"));
+  StatusPanel(1)->setText(QString::fromStdString(doc::formatStatusText()));
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -149,9 +144,9 @@ void TMainForm::AddRecentFile(const std::string& path) {
 
 // ---- Edit menu ----
 
+// Also run whenever the clipboard changes, so the shortcuts follow it without the menu.
 void TMainForm::Edit3Click() {
-  const QMimeData* held = QApplication::clipboard()->mimeData();
-  const bool wave = held && held->hasFormat(kWaveMime);
+  const bool wave = platform::clipboard().hasWave();
   setCommandEnabled("mnuPasteNew", wave);
   setCommandEnabled("mnuPasteAllKeep", wave && doc::FileLoaded);
 }

@@ -9,13 +9,12 @@
 #include <QSpinBox>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
+#include "platform/FileStream.h"
 
 namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
@@ -64,6 +63,22 @@ void TMainForm::setCommandVisible(const std::string& name, bool visible) {
 
 void TMainForm::setUndoCaption(const std::string& text) {
   action("mnuUndo")->setText(qt(text));
+}
+
+std::string TMainForm::undoCaption() const { return action("mnuUndo")->text().toStdString(); }
+
+bool TMainForm::commandEnabled(const std::string& name) const {
+  if (QAction* item = action(name)) {
+    // Qt reports a hidden action disabled; its own state shows once it is visible.
+    if (item->isVisible()) return item->isEnabled();
+    const QSignalBlocker quiet(item);
+    item->setVisible(true);
+    const bool enabled = item->isEnabled();
+    item->setVisible(false);
+    return enabled;
+  }
+  const auto* control = findChild<QWidget*>(qt(name));
+  return control && control->isEnabled();
 }
 
 void TMainForm::setPluginVisible(bool visible) { SetPluginVisible(visible); }
@@ -155,10 +170,12 @@ void TMainForm::openPlayer() { player_->Open(); }
 void TMainForm::stopCursorTimer() { setCursorTimerEnabled(false); }
 
 void TMainForm::truncateUndoFile() {
-  if (!UndoStream) return;
+  if (!doc::UndoStream) return;
   // UndoSize is 0 whatever the file holds, so a failed cut loses nothing.
-  if (::ftruncate(UndoStream->fd(), 0) != 0) return;
+  platform::FileStream(*doc::UndoStream).truncate(0);
 }
+
+void TMainForm::reloadPlayer() { player_->Reload(); }
 
 // The waveform, the locators and the selected-segment view come with the display.
 void TMainForm::placeLocatorButtonsAtViewEnds() {}

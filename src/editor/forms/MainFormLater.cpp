@@ -17,18 +17,6 @@ void TMainForm::SaveTrackItemClick() {}
 void TMainForm::Options1Click() {}
 void TMainForm::HelpAboutItemClick() {}
 
-// ---- Editing: undo, clipboard, crop, silence, reverse ----
-void TMainForm::mnuUndoClick() {}
-void TMainForm::mnuCopyAllClick() {}
-void TMainForm::mnuPasteAllKeepClick() {}
-void TMainForm::CropRegion1Click() {}
-void TMainForm::Silence1Click() {}
-void TMainForm::Reverse1Click() {}
-void TMainForm::mnuSilenceClick() {}
-void TMainForm::mnuReverseClick() {}
-void TMainForm::CopySegment1Click() {}
-void TMainForm::PasteIntoSegment2Click() {}
-
 // ---- Processing and plug-ins ----
 void TMainForm::Editexternally1Click() {}
 void TMainForm::StripSilence1Click() {}

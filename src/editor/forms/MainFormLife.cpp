@@ -28,6 +28,7 @@
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
 #include "export/KeymapModel.h"
+#include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
@@ -90,6 +91,7 @@ TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
 }
 
 TMainForm::~TMainForm() {
+  platform::clipboard().watch({});
   // Nothing reaches a window that is going.
   for (const auto& entry : toolbars_) entry.second->disconnect(this);
   QObject::disconnect(qApp, nullptr, this, nullptr);
@@ -106,6 +108,7 @@ void TMainForm::FormCreate() {
   wheelFilter_ = new ApplicationHooks(this);
   qApp->installEventFilter(wheelFilter_);
   makeUndoFile();
+  platform::clipboard().watch([this] { Edit3Click(); });
   player_->setStream(&doc::SampleStream);
   readSettings();
   initialise();
@@ -135,13 +138,13 @@ void TMainForm::makeUndoFile() {
   std::optional<platform::TempFile> made = platform::createTempFileIn(TempDir, kUndoPrefix);
   if (!made) return;
   TempFileName = made->path().string();
-  UndoStream = std::move(made);
+  doc::UndoStream = std::move(made);
 }
 
 void TMainForm::readSettings() {
   const std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
   if (!key) setCommandEnabled("Transmit1", false);
-  editor::readConfig(key.get(), {UndoStream.has_value(), [this] { SetBarHeights(); }});
+  editor::readConfig(key.get(), {doc::UndoStream.has_value(), [this] { SetBarHeights(); }});
   showSettings();
   if (!key) platform::showMessage(editor::kRegistryAccessFailed);
 }
@@ -347,10 +350,10 @@ void TMainForm::FormClose() {
   player_->Close();
   takeSettings();
   const std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
-  editor::writeConfig(key.get(), {UndoStream.has_value(), {}});
+  editor::writeConfig(key.get(), {doc::UndoStream.has_value(), {}});
   saveToolbarLayout();
-  if (UndoStream) UndoStream->remove();
-  UndoStream.reset();
+  if (doc::UndoStream) doc::UndoStream->remove();
+  doc::UndoStream.reset();
 }
 
 // ---- Destroy ----
@@ -366,6 +369,6 @@ void TMainForm::FormDestroy() {
   doc::SampleStream.clear();
   saveToolbarLayout();
   // A window that never closed leaves no undo file behind.
-  if (UndoStream) UndoStream->remove();
-  UndoStream.reset();
+  if (doc::UndoStream) doc::UndoStream->remove();
+  doc::UndoStream.reset();
 }

@@ -10,34 +10,10 @@
 
 #include "editor/DrawBars.h"
 #include "editor/ViewModel.h"
+#include "editor/forms/FormView.h"
 #include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
-
-namespace {
-
-// The window as the view commands see it; the window is their transport itself.
-class FormView final : public editor::ViewWindow {
- public:
-  explicit FormView(TMainForm& form) : form_(form) {}
-
-  int waveWidth() const override { return form_.waveBox()->width(); }
-  void placeLocatorButtons(const editor::LocatorButtons& place) override {
-    form_.placeLocatorButtons(place);
-  }
-  void DrawBars() override { form_.drawBarStrips(); }
-  void setTopBarHeight(int height) override { form_.setTopBarHeight(height); }
-  void setChannelCaption(const std::string& text) override {
-    form_.action("CButton")->setText(QString::fromStdString(text));
-  }
-
-  editor::ViewModel model() { return editor::ViewModel(form_, form_, *this); }
-
- private:
-  TMainForm& form_;
-};
-
-}  // namespace
 
 void TMainForm::PopupZinClick() { FormView(*this).model().ZoomIn(); }
 void TMainForm::PopUpZoutClick() { FormView(*this).model().ZoomOut(); }
@@ -46,8 +22,18 @@ void TMainForm::PopUpZtsClick() { FormView(*this).model().ZoomToSegment(); }
 void TMainForm::LeftChannelClick() { FormView(*this).model().ChannelItemClicked(true); }
 void TMainForm::RightChannelClick() { FormView(*this).model().ChannelItemClicked(false); }
 // The items keep their crossed names: LR1 "L + R" runs LR2Click, LR2 "L / R" LR1Click.
-void TMainForm::LR1Click() { FormView(*this).model().SplitChannels(); }
-void TMainForm::LR2Click() { FormView(*this).model().LinkChannels(false); }
+// A point edit's index or table belongs to the view it was made in: the user's switch
+// leaves it nothing to undo.
+void TMainForm::LR1Click() {
+  FormView view(*this);
+  view.undo().channelViewChanged();
+  view.model().SplitChannels();
+}
+void TMainForm::LR2Click() {
+  FormView view(*this);
+  view.undo().channelViewChanged();
+  view.model().LinkChannels(false);
+}
 void TMainForm::LR2ClickFromPlayButton() { FormView(*this).model().LinkChannels(true); }
 void TMainForm::CButtonClick() { TrackBar1Change(); }
 

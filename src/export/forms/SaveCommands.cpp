@@ -103,6 +103,8 @@ void TMainForm::SaveDone(const SaveResult& result) {
   if (!result.failed()) {
     analysis::RefreshFileDate();
     setCaption(fileNamePart(doc::CurrentFile) + kTitleEnd);
+    // The file now holds this audio: undoing the last change departs from it.
+    doc::UndoTitleClean = false;
     return SaveEnded(true);
   }
   if (askRetry(kFileFailedText)) return SaveAsitemClick();
@@ -136,6 +138,7 @@ void TMainForm::SaveAsDone(const SaveResult& result) {
     doc::CurrentFile = chosen;
     analysis::RefreshFileDate();
     setCaption(fileNamePart(chosen) + kTitleEnd);
+    doc::UndoTitleClean = false;
     dialog.FileName = kNoName;
     return SaveEnded(true);
   }

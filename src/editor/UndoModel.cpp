@@ -1,0 +1,375 @@
+#include "editor/UndoModel.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "analysis/Document.h"
+#include "analysis/DocumentResets.h"
+#include "editor/FoundTable.h"
+#include "platform/FileStream.h"
+
+namespace editor {
+
+namespace {
+
+constexpr int kTopBarHeight = 9;
+
+int32_t foundCount() { return std::clamp<int32_t>(doc::FoundCount, 0, doc::kMaxPoints); }
+
+bool validIndex(int32_t index) { return index >= 1 && index <= foundCount(); }
+
+void swapPointTables() {
+  std::swap_ranges(doc::FoundPoints.begin(), doc::FoundPoints.begin() + doc::kSavedRecords,
+                   doc::UndoPoints.begin());
+  const int32_t count = doc::FoundCount;
+  doc::FoundCount = doc::UndoFoundCount;
+  doc::UndoFoundCount = count;
+}
+
+uint32_t byteRate() { return doc::SampleRate * doc::SampleChannels * 2; }
+
+// ---- The undo file ----
+
+bool writeUndoFile(const uint8_t* bytes, int64_t n) {
+  if (!doc::UndoStream) return false;
+  platform::FileStream file(*doc::UndoStream);
+  return file.truncate(0) && file.writeAt(0, bytes, n);
+}
+
+bool readUndoFile(platform::RawBytes& into) {
+  if (!doc::UndoStream || doc::UndoSize < 0) return false;
+  into.resize(size_t(doc::UndoSize));
+  return platform::FileStream(*doc::UndoStream).readAt(0, into.data(), doc::UndoSize);
+}
+
+// Codes 4..8: the record's two bytes and the saved pair change places, so the undo
+// brings back the bytes before the tool's edit and the redo the tool's own.
+void exchangeFlags(uint8_t code) {
+  if (!validIndex(doc::UndoFoundCount)) return;
+  doc::TPointRecord& point = doc::FoundPoints[size_t(doc::UndoFoundCount)];
+  std::swap(point.Enabled, doc::UndoPointEnabled);
+  std::swap(point.Locked, doc::UndoPointLocked);
+  switch (code) {
+    case kUndoPointEnabled: doc::UndoState = kUndoPointDisabled; break;
+    case kUndoPointDisabled: doc::UndoState = kUndoPointEnabled; break;
+    case kUndoPointUnlocked: doc::UndoState = kUndoPointLocked; break;
+    default: doc::UndoState = kUndoPointUnlocked; break;
+  }
+}
+
+// Code 3: the moved record goes back to UndoStart; its position there is kept for redo.
+void exchangeMove() {
+  if (!validIndex(doc::UndoFoundCount)) return;
+  const int32_t count = foundCount();
+  doc::TPointRecord moved = doc::FoundPoints[size_t(doc::UndoFoundCount)];
+  closeSlot(doc::UndoFoundCount, count);
+  const int64_t target = doc::UndoStart;
+  const int32_t i =
+      firstIndex(count - 1, [target](uint32_t at) { return int64_t(at) >= target; });
+  openSlot(i, count - 1);
+  doc::UndoStart = moved.Position;
+  moved.Position = doc::toPosition(target);
+  doc::FoundPoints[size_t(i)] = moved;
+  doc::UndoFoundCount = i;
+}
+
+void takeOutAddedPoint() {
+  if (!validIndex(doc::UndoFoundCount)) return;
+  doc::UndoRemovedPoint = doc::FoundPoints[size_t(doc::UndoFoundCount)];
+  closeSlot(doc::UndoFoundCount, foundCount());
+  doc::FoundCount = foundCount() - 1;
+  doc::UndoState = kUndoAdditionUndone;
+}
+
+void putBackAddedPoint() {
+  const int32_t count = foundCount();
+  if (count >= doc::kMaxPoints) return;
+  const uint32_t position = doc::UndoRemovedPoint.Position;
+  const int32_t i = firstIndex(count, [position](uint32_t at) { return at > position; });
+  openSlot(i, count);
+  doc::FoundPoints[size_t(i)] = doc::UndoRemovedPoint;
+  doc::UndoFoundCount = i;
+  doc::FoundCount = count + 1;
+  doc::UndoState = kUndoPointAdded;
+}
+
+}  // namespace
+
+const char* const kUndoCopyFailedText =
+    "A processing error has occured!\r\n\r\nPlease check that there is sufficient disk space "
+    "available for temporary \r\nfiles.";
+
+bool isPointCode(uint8_t code) {
+  return (code >= kUndoPointMoved && code <= kUndoPointLocked) || code == kUndoPointsReplaced ||
+         code == kUndoAdditionUndone;
+}
+
+bool isWholeSampleCode(uint8_t code) {
+  return code == kUndoProcessed || code == kUndoReplacedKeep || code == kUndoReplacedFindNew;
+}
+
+bool isRangeCode(uint8_t code) {
+  return code == kUndoReversed || code == kUndoSilenced || code == kUndoPastedInto ||
+         code == kUndoRandomisedFindNew || code == kUndoRandomisedKeep;
+}
+
+std::string documentTitle(bool modified) {
+  const std::string name = std::filesystem::path(doc::CurrentFile).filename().string();
+  return name + (modified ? "* - Brackenloop" : " - Brackenloop");
+}
+
+void clearSelection(analysis::DocumentHost& host) {
+  doc::SegmentSelected = false;
+  doc::SelectedIndex = 1;
+  host.setCommandEnabled("button4", false);
+  host.setCommandEnabled("SaveSelectItem", false);
+}
+
+// ---- Recording ----
+
+void UndoModel::ResetUndoCaption() {
+  host_.setUndoCaption("&Undo");
+  doc::UndoTitleClean = !analysis::HasModifiedMark(host_.caption());
+}
+
+void UndoModel::markModified() { host_.setCaption(documentTitle(true)); }
+
+void UndoModel::enableUndo() {
+  host_.setCommandEnabled("mnuUndo", true);
+  host_.setCommandEnabled("SpeedButton12", true);
+}
+
+// Nothing to undo: what was recorded belongs to audio that is gone.
+void UndoModel::leaveNothingToUndo() {
+  doc::UndoState = kNoUndo;
+  host_.setCommandEnabled("mnuUndo", false);
+  host_.setCommandEnabled("SpeedButton12", false);
+}
+
+bool UndoModel::recordWholeSample(uint8_t code) {
+  if (!doc::UndoEnabled) {
+    leaveNothingToUndo();
+    return true;
+  }
+  doc::UndoSize = 0;
+  const int64_t size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
+  if (!writeUndoFile(doc::SampleStream.data(), size)) {
+    leaveNothingToUndo();
+    return false;
+  }
+  doc::UndoStereoLinked = doc::StereoLinked;
+  doc::UndoChannels = doc::SampleChannels == 1 ? 1 : 2;
+  doc::UndoSize = size;
+  doc::UndoStart = 0;
+  doc::UndoRate = doc::SampleRate;
+  std::copy_n(doc::FoundPoints.begin(), doc::kSavedRecords, doc::UndoPoints.begin());
+  doc::UndoFoundCount = doc::FoundCount;
+  doc::UndoState = code;
+  enableUndo();
+  return true;
+}
+
+bool UndoModel::recordRange(uint8_t code, int64_t start, int64_t end) {
+  if (!doc::UndoEnabled) {
+    leaveNothingToUndo();
+    return true;
+  }
+  doc::UndoSize = 0;
+  start = std::clamp<int64_t>(start, 0, doc::SampleStream.size());
+  end = std::clamp<int64_t>(end, start, doc::SampleStream.size());
+  if (!writeUndoFile(doc::SampleStream.data() + start, end - start)) {
+    leaveNothingToUndo();
+    return false;
+  }
+  doc::UndoSize = end - start;
+  doc::UndoStart = start;
+  doc::UndoState = code;
+  enableUndo();
+  return true;
+}
+
+void UndoModel::switchUndoOff() {
+  doc::UndoEnabled = false;
+  doc::UndoSize = 0;
+  host_.truncateUndoFile();
+  leaveNothingToUndo();
+}
+
+void UndoModel::channelViewChanged() {
+  if (isPointCode(doc::UndoState)) leaveNothingToUndo();
+}
+
+// ---- Undo and Redo ----
+
+void UndoModel::mnuUndoClick() {
+  host_.SetBusy();
+  if (host_.commandEnabled("mnuUndo")) exchange();
+  host_.ClearBusy();
+  host_.paintWaveform();
+  window_.DrawBars();
+  host_.UpdateTempo();
+}
+
+void UndoModel::exchange() {
+  const uint8_t code = doc::UndoState;
+  host_.setUndoCaption(host_.undoCaption() == "&Undo" ? "&Redo" : "&Undo");
+  if (code == kUndoProcessed || code == kUndoRandomisedFindNew) swapPointTables();
+  exchangeTitle(code);
+  if (!isWholeSampleCode(code) && code != kUndoRateRelabelled)
+    doc::UndoChannels = uint8_t(doc::SampleChannels);
+  if (code != kUndoReplacedKeep && code != kUndoReplacedFindNew && code != kUndoRateRelabelled)
+    doc::UndoRate = doc::SampleRate;
+
+  if (code == kUndoRateRelabelled) return relabelRate();
+  if (isPointCode(code)) {
+    exchangePoints(code);
+    doc::WaveDirty = true;
+    host_.RenderWave();
+    return;
+  }
+  if (doc::UndoSize <= 0 || !(isWholeSampleCode(code) || isRangeCode(code))) return;
+
+  const bool whole = isWholeSampleCode(code);
+  if (!(whole ? exchangeWholeSample(code) : exchangeRange())) return;
+  if (whole) {
+    exchangeFormat();
+    // The channel controls follow the restored audio and its link state.
+    showChannelControls(host_, window_);
+    ViewModel(host_, transport_, window_).ZoomWhole();
+  }
+  if (doc::ViewEnd > doc::SampleSize) {
+    doc::ViewEnd = doc::SampleSize;
+    doc::ViewLength = doc::ViewEnd - doc::ViewStart;
+  }
+  doc::WaveDirty = true;
+  if (code == kUndoReplacedFindNew) doc::AnalysisPending = true;
+  if (whole)
+    wholeSampleView();
+  else
+    host_.reloadPlayer();
+}
+
+void UndoModel::exchangeTitle(uint8_t code) {
+  if (doc::UndoTitleClean) {
+    host_.setCaption(documentTitle(false));
+    doc::UndoTitleClean = false;
+    return;
+  }
+  if (isPointCode(code)) return;
+  doc::UndoTitleClean = !analysis::HasModifiedMark(host_.caption());
+  markModified();
+}
+
+// Code 18: only the rates change places; the audio and the points stay.
+void UndoModel::relabelRate() {
+  host_.stopPlayback();
+  transport_.Button24Click();
+  host_.closePlayer();
+  std::swap(doc::SampleRate, doc::UndoRate);
+  doc::SampleByteRate = byteRate();
+  host_.setPlayerFormat(doc::SampleRate, doc::SampleChannels);
+  host_.openPlayer();
+  host_.ShowFormatStatus();
+}
+
+void UndoModel::exchangePoints(uint8_t code) {
+  switch (code) {
+    case kUndoPointsReplaced: swapPointTables(); break;
+    case kUndoPointMoved: exchangeMove(); break;
+    case kUndoPointAdded: takeOutAddedPoint(); break;
+    case kUndoAdditionUndone: putBackAddedPoint(); break;
+    default: exchangeFlags(code); break;
+  }
+}
+
+// The copy comes back into SampleStream and the current bytes go into the file. When
+// the file cannot take them, the restored audio stays and nothing is left to redo.
+bool UndoModel::exchangeWholeSample(uint8_t code) {
+  platform::RawBytes restored;
+  if (!readUndoFile(restored)) {
+    leaveNothingToUndo();
+    return false;
+  }
+  platform::RawBytes current = doc::SampleStream.release();
+  const int64_t currentSize = std::clamp<int64_t>(doc::SampleSize, 0, int64_t(current.size()));
+  doc::SampleStream.assign(std::move(restored));
+  doc::SampleSize = doc::SampleStream.size();
+  if (writeUndoFile(current.data(), currentSize)) {
+    doc::UndoSize = currentSize;
+  } else {
+    doc::UndoSize = 0;
+    leaveNothingToUndo();
+  }
+  doc::UndoStart = 0;
+  if (code != kUndoProcessed) swapPointTables();
+  std::swap(doc::StereoLinked, doc::UndoStereoLinked);
+  const int32_t end = std::clamp<int32_t>(doc::FoundCount + 1, 1, doc::kPointSlots - 1);
+  doc::FoundPoints[size_t(end)].Position = doc::toPosition(doc::SampleSize);
+  return true;
+}
+
+bool UndoModel::exchangeRange() {
+  const int64_t start = doc::UndoStart;
+  const int64_t n = doc::UndoSize;
+  platform::RawBytes saved;
+  if (start < 0 || start + n > doc::SampleStream.size() || !readUndoFile(saved)) {
+    leaveNothingToUndo();
+    return false;
+  }
+  uint8_t* at = doc::SampleStream.data() + start;
+  const platform::RawBytes current(at, at + n);
+  std::copy(saved.begin(), saved.end(), at);
+  if (!writeUndoFile(current.data(), n)) {
+    doc::UndoSize = 0;
+    leaveNothingToUndo();
+  }
+  return true;
+}
+
+void UndoModel::exchangeFormat() {
+  if (doc::UndoChannels == doc::SampleChannels && doc::UndoRate == doc::SampleRate) {
+    doc::SampleByteRate = byteRate();
+    return;
+  }
+  host_.stopPlayback();
+  host_.closePlayer();
+  const uint16_t channels = doc::UndoChannels;
+  doc::UndoChannels = uint8_t(doc::SampleChannels);
+  doc::SampleChannels = channels;
+  std::swap(doc::SampleRate, doc::UndoRate);
+  doc::SampleByteRate = byteRate();
+  host_.setPlayerFormat(doc::SampleRate, doc::SampleChannels);
+  host_.openPlayer();
+  host_.ShowFormatStatus();
+}
+
+void showChannelControls(analysis::DocumentHost& host, ViewWindow& window) {
+  const bool stereo = doc::SampleChannels == 2;
+  host.setCommandEnabled("LeftChannel", stereo);
+  host.setCommandEnabled("RightChannel", stereo);
+  host.setCommandVisible("CButton", stereo);
+  const bool apart = stereo && !doc::StereoLinked;
+  doc::FirstChannel = 1;
+  doc::LastChannel = apart ? 2 : 1;
+  window.setTopBarHeight(apart ? kTopBarHeight : 0);
+  if (stereo) {
+    host.setCommandChecked("LR1", !apart);
+    host.setCommandChecked("LR2", apart);
+    window.setChannelCaption(apart ? "L / R" : "L + R");
+  }
+  host.relayoutWorkArea();
+}
+
+void UndoModel::wholeSampleView() {
+  doc::ZoomFactor = 1.0;
+  doc::ViewStart = 0;
+  doc::ViewEnd = doc::ViewLength = doc::SampleSize;
+  doc::LeftLocator = 0;
+  doc::RightLocator = doc::SampleSize;
+  window_.placeLocatorButtons(locatorButtons(window_.waveWidth()));
+  clearSelection(host_);
+  transport_.Button24Click();
+}
+
+}  // namespace editor

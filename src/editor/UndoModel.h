@@ -1,0 +1,100 @@
+#pragma once
+// One level of undo over the document's undo copy: the recorders the editing commands
+// call before they change the sample, the title's "*", and the exchange that Undo and
+// Redo run (mnuUndoClick). Audio goes to the undo file through platform::FileStream;
+// the point copies stay in memory. Widget-free: the window's steps come through the
+// document's host, the transport and the view window.
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/DocumentHost.h"
+#include "editor/TransportControl.h"
+#include "editor/ViewModel.h"
+
+namespace editor {
+
+// The undo codes, as UndoState holds them.
+enum UndoCode : uint8_t {
+  kNoUndo = 0,
+  kUndoProcessed = 2,
+  kUndoPointMoved = 3,
+  kUndoPointUnlocked = 4,
+  kUndoPointAdded = 5,
+  kUndoPointEnabled = 6,
+  kUndoPointDisabled = 7,
+  kUndoPointLocked = 8,
+  kUndoReversed = 9,
+  kUndoSilenced = 10,
+  kUndoReplacedKeep = 11,
+  kUndoReplacedFindNew = 12,
+  kUndoPastedInto = 13,
+  kUndoPointsReplaced = 14,
+  kUndoAdditionUndone = 15,
+  kUndoRandomisedFindNew = 16,
+  kUndoRandomisedKeep = 17,
+  kUndoRateRelabelled = 18,
+};
+
+bool isPointCode(uint8_t code);  // 3..8, 14, 15
+bool isWholeSampleCode(uint8_t code);  // 2, 11, 12
+bool isRangeCode(uint8_t code);  // 9, 10, 13, 16, 17
+
+// The title: the file name without folder, then "* - Brackenloop" or " - Brackenloop".
+std::string documentTitle(bool modified);
+
+// A whole-sample change leaves no segment selected: its offsets may lie past the end.
+void clearSelection(analysis::DocumentHost& host);
+
+// The channel items, the "L + R" button and the top segment bar as the sample's channels
+// and link state want them: mono, linked stereo or stereo edited apart.
+void showChannelControls(analysis::DocumentHost& host, ViewWindow& window);
+
+// The text a failed undo copy refuses its change with.
+extern const char* const kUndoCopyFailedText;
+
+class UndoModel {
+ public:
+  UndoModel(analysis::DocumentHost& host, TransportControl& transport, ViewWindow& window)
+      : host_(host), transport_(transport), window_(window) {}
+
+  // Before an audio change: the caption "&Undo", and whether the title was clean.
+  void ResetUndoCaption();
+  // After an audio change: the title with its "*".
+  void markModified();
+
+  // The whole-sample snapshot of the processing commands (code 2).
+  bool DoUndo() { return recordWholeSample(kUndoProcessed); }
+  // The whole sample, its format, link state and points under `code` (2, 11, 12). With
+  // undo off: nothing recorded and nothing left to undo. False when the copy could not
+  // be written whole; nothing is then left to undo and the change must not happen.
+  bool recordWholeSample(uint8_t code);
+  // The bytes start .. end of the sample under `code` (9, 10, 13, 16, 17); as above.
+  bool recordRange(uint8_t code, int64_t start, int64_t end);
+  // Preferences' switch to off: code 0, the copy emptied.
+  void switchUndoOff();
+  // Code 0, Undo disabled.
+  void leaveNothingToUndo();
+  // The user split or linked the channels: a pending point code belongs to the other view.
+  void channelViewChanged();
+
+  // Undo or redo of the recorded change.
+  void mnuUndoClick();
+
+ private:
+  void enableUndo();
+  void exchange();
+  void exchangeTitle(uint8_t code);
+  void relabelRate();
+  void exchangePoints(uint8_t code);
+  bool exchangeWholeSample(uint8_t code);
+  bool exchangeRange();
+  void exchangeFormat();
+  void wholeSampleView();
+
+  analysis::DocumentHost& host_;
+  TransportControl& transport_;
+  ViewWindow& window_;
+};
+
+}  // namespace editor
