@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "Clsid.h"
-#include "FpGuard.h"
+#include "Graph.h"
 
 namespace dxbridge {
 namespace {
@@ -17,15 +17,6 @@ std::vector<std::u16string> tabsFor(size_t controls) {
     tabs.push_back(u"Settings " + std::u16string(number.begin(), number.end()));
   }
   return tabs;
-}
-
-bool instantiates(const LADSPA_Descriptor& plugin, unsigned long rate) {
-  return guarded([&] {
-    LADSPA_Handle handle = plugin.instantiate(&plugin, rate);
-    if (!handle) return false;
-    if (plugin.cleanup) plugin.cleanup(handle);
-    return true;
-  });
 }
 
 }  // namespace
@@ -49,8 +40,6 @@ FilterSetup setupFilter(const PluginEntry& plugin, SampleFormat format) {
   const LADSPA_Descriptor& d = *plugin.descriptor;
   const std::optional<FilterPlan> plan = planFor(audioPortsOf(d), format.channels);
   if (!plan) return {kRefused, nullptr};
-  if (!instantiates(d, static_cast<unsigned long>(format.rate))) return {kNoInstance, nullptr};
-
   auto filter = std::make_unique<Filter>();
   filter->descriptor = &d;
   filter->format = format;
@@ -61,6 +50,9 @@ FilterSetup setupFilter(const PluginEntry& plugin, SampleFormat format) {
     filter->values[i] = filter->controls[i].initial;
   filter->clsid = clsidOf(d.UniqueID, d.Label);
   filter->tabs = tabsFor(filter->controls.size());
+  // The trial takes the path every run takes (instantiate, connect, activate, then
+  // deactivate and clean up): some plug-ins cannot be cleaned up without activation.
+  if (!Graph(*filter).ok()) return {kNoInstance, nullptr};
   return {kReady, std::move(filter)};
 }
 

@@ -55,8 +55,8 @@ struct FilterSetup {
   int16_t result = kBadFormat;
   std::unique_ptr<Filter> filter;  // set with kReady
 };
-// Checks the format and the channels, and that the plug-in gives an instance at the rate
-// (released again at once).
+// Checks the format and the channels, and that the plug-in gives its instances at the
+// rate (connected and activated, then released again at once).
 FilterSetup setupFilter(const PluginEntry& plugin, SampleFormat format);
 
 }  // namespace dxbridge
