@@ -126,6 +126,12 @@ TEST_F(HostPresets, NamesNeverReachOutsideTheFolder) {
   ASSERT_EQ(bridge->SetupFilter(0, nullptr), 0);
   bridge->SavePersistData("Unset");  // no folder yet: nothing is stored
   EXPECT_EQ(storedPreset("LADSPA-1181-amp", "Unset"), std::nullopt);
+  // A file that cannot be written: nothing is stored either.
+  fs::create_directories(folder / "Blocked");
+  std::ofstream(folder / "Blocked" / "LADSPA-1181-amp") << "a file where the folder goes";
+  bridge->SetPath((folder / "Blocked").c_str());
+  bridge->SavePersistData("Blocked");
+  EXPECT_EQ(storedPreset("LADSPA-1181-amp", "Blocked"), std::nullopt);
 
   const fs::path elsewhere = folder / "elsewhere.preset";
   std::ofstream(elsewhere) << "ladspa-preset 1\nid=1181\n0=6\n";
