@@ -7,6 +7,7 @@
 #include "Conversion.h"
 #include "PresetFile.h"
 #include "Scan.h"
+#include "SliderScale.h"
 
 namespace {
 
@@ -54,6 +55,52 @@ TEST(HostWork, PresetFileNamesAreTheHexOfTheFoldedName) {
   EXPECT_EQ(dxbridge::presetFileName("Straße"), "73747261c39f65.preset");
   EXPECT_EQ(dxbridge::presetFileName("../x"), "2e2e2f78.preset");
   EXPECT_EQ(dxbridge::presetFileName(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+dxbridge::ControlPort rangedPort(bool hasLower, float lower, bool hasUpper, float upper,
+                                 float initial, bool logarithmic = false, bool integer = false) {
+  dxbridge::ControlPort port;
+  port.hasLower = hasLower;
+  port.lower = lower;
+  port.hasUpper = hasUpper;
+  port.upper = upper;
+  port.initial = initial;
+  port.logarithmic = logarithmic;
+  port.integer = integer;
+  return port;
+}
+
+// A slider's range and its steps by hand: 1000 steps, geometric for a logarithmic port
+// above 0, one per integer; an unbounded side reaches max(1, |start|) past the start.
+TEST(HostWork, SlidersStepThroughThePortsRange) {
+  const struct {
+    const char* what;
+    dxbridge::ControlPort port;
+    int minimum, maximum;
+    int position;
+    float value;  // at position
+  } rows[] = {
+      {"linear", rangedPort(true, 0, true, 100, 0), 0, 1000, 250, 25},
+      {"logarithmic", rangedPort(true, 1, true, 10000, 1, true), 0, 1000, 500, 100},
+      {"logarithmic from 0 is linear", rangedPort(true, 0, true, 10, 0, true), 0, 1000, 500, 5},
+      {"integer", rangedPort(true, 0, true, 10, 0, false, true), 0, 10, 7, 7},
+      {"integer inside fractions", rangedPort(true, -2.5f, true, 3.5f, 0, false, true), -2, 3, -2, -2},
+      {"no bounds", rangedPort(false, 0, false, 0, 5), 0, 1000, 1000, 10},
+      {"no upper bound", rangedPort(true, -2, false, 0, -2), 0, 1000, 1000, 0},
+      {"no lower bound", rangedPort(false, 0, true, 0.5f, 0.25f), 0, 1000, 0, -0.75f},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const dxbridge::SliderScale scale(row.port);
+    EXPECT_EQ(scale.minimum(), row.minimum);
+    EXPECT_EQ(scale.maximum(), row.maximum);
+    EXPECT_NEAR(scale.valueAt(row.position), row.value, 1e-4);
+    EXPECT_EQ(scale.positionOf(row.value), row.position);
+  }
 }
 
 }  // namespace
