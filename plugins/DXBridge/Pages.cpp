@@ -12,7 +12,6 @@ namespace {
 
 QString valueText(float value) { return QString::number(double(value), 'g', 6); }
 
-
 }  // namespace
 
 int sheetHeight(const Filter& filter) {
