@@ -28,8 +28,14 @@ std::vector<Delivered>& BridgeFixture::calls() {
   return made;
 }
 
+TDLib*& BridgeFixture::current() {
+  static TDLib* bridge = nullptr;
+  return bridge;
+}
+
 int16_t BridgeFixture::record(const void* data, int32_t bytes) {
   Delivered call;
+  call.outChannels = current() ? current()->GetNumOutChans() : 0;
   call.samples.resize(size_t(bytes) / 2);
   std::memcpy(call.samples.data(), data, size_t(bytes) / 2 * 2);
   call.thread = std::this_thread::get_id();
@@ -46,11 +52,13 @@ void BridgeFixture::SetUp() {
   ladspaPath = std::make_unique<testing_support::EnvVar>("LADSPA_PATH", scanFolder.c_str());
   calls().clear();
   bridge = std::make_unique<TDLib>();
+  current() = bridge.get();
   ASSERT_FALSE(bridge->Unavailable);
   bridge->SetCallback(&BridgeFixture::record);
 }
 
 void BridgeFixture::TearDown() {
+  current() = nullptr;
   bridge.reset();
   ladspaPath.reset();
 }

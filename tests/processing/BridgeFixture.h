@@ -28,6 +28,7 @@ std::string systemPluginsMissing();
 struct Delivered {
   std::vector<int16_t> samples;
   std::thread::id thread;
+  int32_t outChannels = 0;  // GetNumOutChans, asked from inside the callback
 };
 
 class BridgeFixture : public testing::Test {
@@ -58,6 +59,7 @@ class BridgeFixture : public testing::Test {
   std::unique_ptr<TDLib> bridge;
 
   static std::vector<Delivered>& calls();
+  static TDLib*& current();
   static int16_t record(const void* data, int32_t bytes);
 };
 

@@ -38,6 +38,7 @@ TEST_F(HostAudio, TheInverterGivesOneCallbackOnTheCallingThread) {
   ASSERT_EQ(deliverSamples(in, 12), 0);
   ASSERT_EQ(calls().size(), 1u);
   EXPECT_EQ(calls()[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(calls()[0].outChannels, 1);
   const std::vector<int16_t> expected{0, -1000, 1000, -32576, 32767, -32767};
   EXPECT_EQ(calls()[0].samples, expected);
 
@@ -126,7 +127,10 @@ TEST_F(HostAudio, StereoThroughTwoAmplifiersAndMonoThroughTheSplitter) {
   ASSERT_EQ(bridge->GetNumOutChans(), 2);
   const std::vector<int16_t> mono{1, -2, 32767, -32768, 12345};
   const std::vector<int16_t> split{1, 1, -2, -2, 32767, 32767, -32768, -32768, 12345, 12345};
-  EXPECT_EQ(joined(run(mono)), split);
+  const std::vector<Delivered> splitCalls = run(mono);
+  EXPECT_EQ(joined(splitCalls), split);
+  ASSERT_EQ(splitCalls.size(), 1u);
+  EXPECT_EQ(splitCalls[0].outChannels, 2);
 
   if (!amp.skip.empty()) GTEST_SKIP() << amp.skip;
   ASSERT_EQ(amp.error, "");
