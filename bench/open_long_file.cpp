@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "analysis/Document.h"
 #include "analysis/DocumentResets.h"
@@ -59,10 +60,13 @@ bool makeScratch() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/blopen-XXXXXX";
   if (!mkdtemp(pattern.data())) return false;
   scratch = pattern;
-  fs::create_directories(scratch / "config");
-  fs::create_directories(scratch / "tmp");
-  setenv("BRACKENLOOP_CONFIG_DIR", (scratch / "config").c_str(), 1);
-  setenv("TMPDIR", (scratch / "tmp").c_str(), 1);
+  // The window's plug-in scan reads an empty folder; presets and caches stay here.
+  for (const auto& [variable, name] : {std::pair{"BRACKENLOOP_CONFIG_DIR", "config"},
+                                       {"TMPDIR", "tmp"}, {"LADSPA_PATH", "ladspa"},
+                                       {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}}) {
+    fs::create_directories(scratch / name);
+    setenv(variable, (scratch / name).c_str(), 1);
+  }
   setenv("BRACKENLOOP_AUDIO", "virtual", 1);
   return true;
 }

@@ -4,8 +4,9 @@
 Run it again after changing it: python3 fuzz/make_seeds.py. The wave seeds are built
 chunk by chunk here (every layout the reader meets: chunk orders, odd chunks with and
 without their pad, both byte orders, sizes unlike the bytes present), plus the heads of
-files that python3's wave and aifc modules and sox write. The settings seeds are written
-by hand. Every file stays under 16 KB and each folder under 1 MB.
+files that python3's wave and aifc modules and sox write. The settings seeds and the
+plug-in preset seeds are written by hand. Every file stays under 16 KB and each folder
+under 1 MB.
 """
 
 import io
@@ -378,9 +379,36 @@ def clipboard_seeds():
         put(target, name, data)
 
 
+# ---- Plug-in presets ----------------------------------------------------------------
+
+
+def preset_seeds():
+    """Preset files as the host library writes them, and the ways one can be wrong."""
+    head = "ladspa-preset 1\nid=9901\n"
+    cases = {
+        "saved": head + "0=70\n2=10\n3=100\n4=0\n7=440\n11=0\n4294967295=1\n",
+        "clamped": head + "0=-1e9\n2=0.5\n4=7\n11=3.40282347e+38\n",
+        "digits": head + "0=1.00000012\n2=9999.99902\n7=-1.17549435e-38\n",
+        "no_last_newline": head + "0=6",
+        "header_only": head,
+        "other_id": "ladspa-preset 1\nid=1181\n0=6\n",
+        "other_header": "ladspa-preset 2\nid=9901\n0=6\n",
+        "unknown_port": head + "1=6\n",
+        "twice": head + "0=6\n0=7\n",
+        "not_numbers": head + "0=six\n2=nan\n3=inf\n",
+        "crlf": "ladspa-preset 1\r\nid=9901\r\n0=6\r\n",
+        "empty_line": head + "\n0=6\n",
+        "signs": head + "+0=6\n-2=1\n0=+6\n",
+        "hex": head + "0=0x1p3\n",
+    }
+    for name, text in cases.items():
+        put("fuzz_preset_file", name, text.encode("utf-8"))
+
+
 def main():
     for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
-                   "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image"):
+                   "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image",
+                   "fuzz_preset_file"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     wave_seeds()
     python_heads()
@@ -390,6 +418,7 @@ def main():
     profile_seeds()
     inquiry_seeds()
     clipboard_seeds()
+    preset_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))

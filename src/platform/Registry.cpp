@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #include "platform/AtomicFile.h"
 #include "platform/RegistryFormat.h"
@@ -99,10 +101,49 @@ std::optional<RegistryHive> loadHive(const std::filesystem::path& file) {
   return *hive;
 }
 
+// An exclusive flock on "<store>.lock" beside the store, for as long as it lives. The
+// mutex serialises one copy of this code; this serialises every copy, in this process
+// (the plug-in host library carries its own) and in others. The store itself cannot
+// carry the lock: it is replaced by a rename.
+class StoreFileLock {
+ public:
+  explicit StoreFileLock(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    const std::string lock = file.string() + ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    int result;
+    do result = ::flock(fd_, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~StoreFileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  StoreFileLock(const StoreFileLock&) = delete;
+  StoreFileLock& operator=(const StoreFileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Loads, lets change() alter the hive and writes it back; false when any step fails.
 template <class Change>
 bool changeHive(const std::filesystem::path& file, Change change) {
   const std::lock_guard guard(storeLock());
+  // A change that has nothing to change in an empty store makes no folder for its lock.
+  std::error_code ec;
+  if (!std::filesystem::exists(file.parent_path(), ec)) {
+    RegistryHive empty;
+    if (!change(empty)) return false;
+  }
+  const StoreFileLock fileLock(file);
+  if (!fileLock.held()) return false;
   std::optional<RegistryHive> hive = loadHive(file);
   if (!hive || !change(*hive)) return false;
   return replaceFileDurably(file, formatRegistryText(*hive));

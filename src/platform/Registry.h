@@ -55,8 +55,9 @@ class Registry {
 };
 
 // A handle on one key. It holds no file open: every call reads or rewrites the file,
-// so handles and Registry objects in one process always agree. One process-wide lock
-// serialises the calls.
+// so handles and Registry objects always agree, also across copies of this code and
+// processes. One process-wide lock serialises the calls, and every change also holds an
+// exclusive flock on "<store>.lock" beside the store while it reads, changes and writes.
 class RegistryKey {
  public:
   const std::filesystem::path& file() const { return file_; }

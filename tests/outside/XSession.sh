@@ -1,5 +1,5 @@
 # Shared by the tests that run the real program on an X server: the tools they need and
-# a private settings folder, home, temporary folder and virtual sound device.
+# a private settings folder, home, temporary folder, plug-in folders and virtual sound device.
 # Source it; it sets $work (removed at exit) and exports the environment.
 
 require_tools() {
@@ -15,10 +15,12 @@ require_tools() {
 private_session() {
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  mkdir -p "$work/config" "$work/tmp" "$work/home"
+  mkdir -p "$work/config" "$work/tmp" "$work/home" "$work/ladspa" "$work/data" "$work/cache"
   # A home of its own: the folder settings default to it.
   export HOME="$work/home"
   export BRACKENLOOP_CONFIG_DIR="$work/config" TMPDIR="$work/tmp" BRACKENLOOP_AUDIO=virtual BRACKENLOOP_SCSI=sim
+  # The plug-in scan reads an empty folder; presets and the scan's cache stay here.
+  export LADSPA_PATH="$work/ladspa" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
   export QT_QPA_PLATFORM=xcb
 }
 

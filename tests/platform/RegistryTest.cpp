@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +55,7 @@ std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(folder))
     names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -426,15 +431,15 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
   EXPECT_FALSE(writer.open(kHKLM, kConfig, true));
   EXPECT_EQ(key.readString("a"), std::nullopt);
   EXPECT_TRUE(fs::is_directory(folder / "HKLM.ini"));
-  // No temporary file stays behind.
-  EXPECT_EQ(entries(folder), std::vector<std::string>{"HKLM.ini"});
+  // No temporary file stays behind; the lock file stays.
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
 }
 
 TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
   const RegistryKey key = create(kConfig);
   for (int i = 0; i < 5; ++i) key.writeString(numbered("v", i), "x");
   key.deleteValue("v0");
-  EXPECT_EQ(entries(folder), std::vector<std::string>{"HKLM.ini"});
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
 
   // The mode a user gave the file survives a write.
   fs::permissions(folder / "HKLM.ini", fs::perms(0640));
@@ -461,6 +466,34 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   writeMany("m");
   other.join();
   EXPECT_EQ(reopen("Config").valueNames().size(), 40u);
+}
+
+// Other processes, like the plug-in host library's own copy of the store in this one,
+// have locks of their own: only the lock file beside the store keeps them from losing
+// each other's values.
+TEST_F(RegistryTest, WritersInOtherProcessesLoseNothing) {
+  const RegistryKey key = create("Config");
+  const auto writeMany = [&](const std::string& prefix) {
+    const RegistryKey own = Registry(folder).open(kHKLM, "Config", false).value();
+    for (int i = 0; i < 15; ++i) own.writeString(numbered(prefix, i), "x");
+  };
+  std::vector<pid_t> children;
+  for (const char* prefix : {"a", "b", "c"}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      writeMany(prefix);
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  writeMany("m");
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(reopen("Config").valueNames().size(), 60u);
 }
 
 using testing_support::EnvVar;

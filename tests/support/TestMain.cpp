@@ -1,7 +1,8 @@
-// The main of every test program: Qt on the offscreen platform, settings and temporary
-// files in a fresh folder removed at exit, and the scripted message-box and save-dialog
-// responders (boxes, save dialogs, modal dialogs) installed with nothing queued, so an
-// unexpected box or dialog fails instead of waiting offscreen; wave-out goes to the virtual device on its manual clock.
+// The main of every test program: Qt on the offscreen platform, settings, temporary
+// files, the plug-in path, data and cache in a fresh folder removed at exit, and the
+// scripted responders (boxes, save dialogs, modal dialogs) installed with nothing queued,
+// so an unexpected box or dialog fails instead of waiting offscreen; wave-out goes to the
+// virtual device on its manual clock.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/Aspi.h"
 #include "platform/Dialogs.h"
@@ -62,10 +64,14 @@ std::filesystem::path makeScratchFolder() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::filesystem::path scratch = makeScratchFolder();
-  std::filesystem::create_directories(scratch / "config");
-  std::filesystem::create_directories(scratch / "tmp");
-  setenv("BRACKENLOOP_CONFIG_DIR", (scratch / "config").c_str(), 1);
-  setenv("TMPDIR", (scratch / "tmp").c_str(), 1);
+  // The plug-in scan of every window reads an empty folder; its caches and presets stay
+  // in the scratch folder.
+  for (const auto& [variable, name] : {std::pair{"BRACKENLOOP_CONFIG_DIR", "config"},
+                                       {"TMPDIR", "tmp"}, {"LADSPA_PATH", "ladspa"},
+                                       {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}}) {
+    std::filesystem::create_directories(scratch / name);
+    setenv(variable, (scratch / name).c_str(), 1);
+  }
 
   testing::InitGoogleTest(&argc, argv);
   int result = 0;

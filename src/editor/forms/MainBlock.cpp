@@ -74,7 +74,9 @@ int runMainBlock(const MainBlockSteps& steps) {
   // The title alone: a display name would be added to every other window's title.
   QCoreApplication::setApplicationName("Brackenloop");
 
-  auto form = std::make_unique<TMainForm>(steps.makePlayer ? steps.makePlayer() : nullptr);
+  auto form = std::make_unique<TMainForm>(steps.makePlayer ? steps.makePlayer() : nullptr,
+                                          playback::TThreadedTimer::ThreadMode::OwnThread,
+                                          steps.options);
   trace("TMainForm, " + splashState(splash.get()));
   if (steps.commandLine) form->setCommandLine(*steps.commandLine);
   form->FormShow();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/Player.h"
+#include "editor/forms/MainFormOptions.h"
 
 class TMainForm;
 
@@ -23,6 +24,8 @@ struct MainBlockSteps {
   std::optional<QStringList> commandLine;
   // The player the main window gets; the stand-in without it.
   std::function<std::unique_ptr<editor::Player>()> makePlayer;
+  // What the main window is told besides its player.
+  MainFormOptions options;
 };
 
 // Needs the QApplication made (the block's first step).

@@ -23,6 +23,7 @@
 #include "editor/Player.h"
 #include "editor/TransportControl.h"
 #include "editor/WaveDisplay.h"
+#include "editor/forms/MainFormOptions.h"
 #include "editor/forms/ccursor.h"
 #include "platform/TempFiles.h"
 #include "playback/ThdTimer.h"
@@ -63,10 +64,11 @@ class TMainForm : public QMainWindow,
   Q_OBJECT
  public:
   // Runs FormCreate. Without a player the stand-in is used. Tests build the cursor timer
-  // without its thread and call its ticks by hand.
+  // without its thread and call its ticks by hand, and name the plug-in host library.
   explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr,
                      playback::TThreadedTimer::ThreadMode cursorTimerMode =
-                         playback::TThreadedTimer::ThreadMode::OwnThread);
+                         playback::TThreadedTimer::ThreadMode::OwnThread,
+                     const MainFormOptions& options = {});
   // Runs FormDestroy.
   ~TMainForm() override;
 
@@ -139,6 +141,7 @@ class TMainForm : public QMainWindow,
   QMenu* menu(const std::string& name) const;
   QToolBar* toolbar(const std::string& name) const;
   editor::Player& player() { return *player_; }
+  TDLib& dllLib() { return *DllLib; }
   playback::TThreadedTimer& cursorTimer() { return *SuperTimer1; }
   // The command line FormShow looks at (the application's arguments by default).
   void setCommandLine(QStringList arguments) { commandLine_ = std::move(arguments); }
@@ -476,6 +479,8 @@ class TMainForm : public QMainWindow,
 
   std::unique_ptr<TDataModule1> DataModule1;
   std::unique_ptr<editor::Player> player_;
+  // The plug-in host component; made before FormCreate, so its box comes first.
+  std::unique_ptr<TDLib> DllLib;
   std::unique_ptr<playback::TThreadedTimer> SuperTimer1;
   // The transport and what it drives; built after the work area and the timer.
   std::shared_ptr<TransportParts> transport_;

@@ -81,11 +81,13 @@ std::optional<platform::RegistryKey> layoutKey(bool create) {
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
-                     playback::TThreadedTimer::ThreadMode cursorTimerMode)
+                     playback::TThreadedTimer::ThreadMode cursorTimerMode,
+                     const MainFormOptions& options)
     : player_(player ? std::move(player) : std::make_unique<editor::PlayerStandIn>()),
       commandLine_(QCoreApplication::arguments()) {
   buildWindow();
   buildTransport(cursorTimerMode);
+  DllLib = std::make_unique<TDLib>(options.bridgeLibrary);
   analysis::installDocumentHost(this);
   FormCreate();
 }

@@ -230,8 +230,7 @@ void TMainForm::epImagePanel1MouseMove() {
 
 bool TMainForm::defaultOneBar() const { return editor::settings.DefaultOneBar; }
 
-// The plug-in host library is not part of the program yet.
-bool TMainForm::pluginsUnavailable() const { return true; }
+bool TMainForm::pluginsUnavailable() const { return DllLib->Unavailable != 0; }
 
 bool TMainForm::playerOpen() const { return player_->isOpen(); }
 
