@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -10,8 +11,6 @@
 
 namespace dxbridge {
 namespace {
-
-thread_local bool inCallback = false;
 
 // Names handed out stay valid as long as the library: every one is kept.
 const char16_t* keptName(const std::u16string& name) {
@@ -27,8 +26,10 @@ Host& host() {
 }
 
 void Host::waitForCallbacks(Lock& lock) {
-  if (inCallback) return;  // the callback itself stops the graph
-  idle_.wait(lock, [&] { return inFlight_ == 0; });
+  const auto self = std::this_thread::get_id();
+  // The callback itself stops the graph: it cannot wait for its own return.
+  if (std::find(inCallback_.begin(), inCallback_.end(), self) != inCallback_.end()) return;
+  idle_.wait(lock, [&] { return inCallback_.empty(); });
 }
 
 void Host::dropGraph(Lock& lock) {
@@ -204,14 +205,12 @@ int32_t Host::deliver(int16_t bytes) {
     if (!callback) return 0;
     data = out.data();
     outBytes = int32_t(out.size() * 2);
-    ++inFlight_;
+    inCallback_.push_back(std::this_thread::get_id());
   }
-  inCallback = true;
   callback(data, outBytes);
-  inCallback = false;
   {
     Lock lock(mutex_);
-    --inFlight_;
+    inCallback_.erase(std::find(inCallback_.begin(), inCallback_.end(), std::this_thread::get_id()));
   }
   idle_.notify_all();
   return 0;

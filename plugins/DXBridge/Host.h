@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Filter.h"
@@ -62,7 +63,9 @@ class Host {
   std::mutex mutex_;
   std::mutex deliverMutex_;  // one delivery at a time, callback included
   std::condition_variable idle_;
-  int inFlight_ = 0;
+  // The threads inside a callback now. Kept here rather than in a thread_local: the
+  // leak checker misreads a loaded library's dynamic thread-local block at exit.
+  std::vector<std::thread::id> inCallback_;
 
   std::vector<PluginEntry> plugins_;
   std::vector<const char16_t*> names_;
