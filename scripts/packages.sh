@@ -4,9 +4,10 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
                 librtaudio-dev)
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
-# midicsv, python3-mido, python3-numpy and fluidsynth check the MIDI template files.
+# midicsv, python3-mido, python3-numpy and fluidsynth check the MIDI template files;
+# gigtools (libgig's rifftree, dlsdump, gigdump, sf2dump and extractors) the sound banks.
 TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
-               clang libclang-rt-14-dev midicsv python3-mido python3-numpy fluidsynth)
+               clang libclang-rt-14-dev midicsv python3-mido python3-numpy fluidsynth gigtools)
 
 ensure_packages() {
   local missing=()
