@@ -142,20 +142,25 @@ TEST_F(DlsBankTest, LinkedStereoGig) {
   }
 }
 
-// Keys: interval 2 spreads each region a key either side; white keys sit on one key.
+// Keys: interval 2 spreads each region a key either side; white keys sit on one key;
+// FIX: a range is cut to the keys 0..127 (base 0 with interval 4 would start at -2).
 TEST_F(DlsBankTest, KeyRanges) {
   struct Case {
+    int octave;
     int interval;
     bool white;
     std::vector<std::pair<int, int>> ranges;
     std::vector<int> unity;
   } cases[] = {
-      {2, false, {{47, 49}, {50, 52}, {53, 55}, {56, 58}}, {48, 51, 54, 57}},
-      {0, true, {{48, 48}, {50, 50}, {52, 52}, {53, 53}}, {48, 50, 52, 53}},
+      {4, 2, false, {{47, 49}, {50, 52}, {53, 55}, {56, 58}}, {48, 51, 54, 57}},
+      {4, 0, true, {{48, 48}, {50, 50}, {52, 52}, {53, 53}}, {48, 50, 52, 53}},
+      {0, 4, false, {{0, 2}, {3, 7}, {8, 12}, {13, 17}}, {0, 5, 10, 15}},
+      {10, 0, false, {{120, 120}, {121, 121}, {122, 122}, {123, 123}}, {120, 121, 122, 123}},
   };
   scenarioA();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interval);
+    keymap.octave = c.octave;
     keymap.interval = c.interval;
     keymap.whiteKeys = c.white;
     const RiffChunk riff = write(job(path("keys.dls"), true, false), 5222);

@@ -72,6 +72,10 @@ TEST(FileIO, AfterACompleteGigaSamplerFile) {
   RecordingBoxes boxes;
   platform::installDialogService(&boxes);
 
+  // A DLS file tells nobody; the GigaSampler file after it once it is complete.
+  exporting::BankJob dls = monoGig((folder / "kit.dls").string());
+  dls.isGig = false;
+  EXPECT_EQ(exporting::runBankSave(dls).written.size(), 1u);
   const std::string gig = (folder / "kit.gig").string();
   const exporting::BankSaveResult result = exporting::runBankSave(monoGig(gig));
   platform::installDialogService(nullptr);
