@@ -46,8 +46,8 @@ void RiffWriter::bytes(const uint8_t* data, size_t n) {
 }
 
 void RiffWriter::id(FourCC id) {
-  uint8_t four[4] = {' ', ' ', ' ', ' '};
-  std::copy_n(id.begin(), std::min<size_t>(id.size(), 4), four);
+  uint8_t four[4];
+  for (size_t i = 0; i < 4; ++i) four[i] = i < id.size() ? uint8_t(id[i]) : uint8_t(' ');
   bytes(four, 4);
 }
 
