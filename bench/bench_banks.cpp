@@ -7,31 +7,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "analysis/Document.h"
 #include "export/BankJob.h"
 #include "export/fontsave.h"
+#include "BenchSupport.h"
 #include "RandomSample.h"
 
 namespace {
 
 constexpr int kPoints = 8192;
-
-// Makes the next getrusage() peak start from what is resident now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-long peakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 void fillSample(int64_t frames) {
   const int64_t bytes = frames * 4;
@@ -56,26 +45,19 @@ void fillSample(int64_t frames) {
   doc::SegmentPoints[size_t(kPoints + 1)].Position = uint32_t(bytes);
 }
 
-std::string scratchFolder() {
-  const char* dir = std::getenv("TMPDIR");
-  const std::string folder = std::string(dir && *dir ? dir : "/tmp") + "/brackenloop-bench-banks";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 void BM_Bank(benchmark::State& state) {
   const bool gig = state.range(0) == 1;
   const bool apart = state.range(1) == 1;
   const int64_t frames = int64_t(double(state.range(2)) / 10.0 * 60.0 * 44100);
   fillSample(frames);
-  const std::string folder = scratchFolder();
+  const std::string folder = bench_support::scratchFolder("brackenloop-bench-banks");
   exporting::KeymapSnapshot keymap;
   keymap.interval = 0;
   exporting::BankJob job = exporting::makeBankJob(folder + (gig ? "/bank.gig" : "/bank.sf2"),
                                                   keymap, 0, gig, gig, apart);
 
-  resetPeak();
-  const long before = peakKb();
+  bench_support::resetPeak();
+  const long before = bench_support::peakKb();
   for (auto _ : state) {
     // The shipped FileIO beside the program takes the GigaSampler call.
     if (!exporting::runBankSave(job).failed.empty()) {
@@ -84,7 +66,7 @@ void BM_Bank(benchmark::State& state) {
     }
   }
   state.counters["passes"] = double(job.passes.size());
-  state.counters["extra_peak_kB"] = double(peakKb() - before);
+  state.counters["extra_peak_kB"] = double(bench_support::peakKb() - before);
   state.SetBytesProcessed(state.iterations() * frames * 4);
   std::filesystem::remove_all(folder);
 }
