@@ -181,10 +181,12 @@ TEST_F(BankCommands, RefusedBeforeAnyThread) {
     bool chained;
     std::vector<std::string> boxes;
     size_t dialogShows;
+    int keymapShows;
   } cases[] = {
-      {"unknown type", 4000, "kit.sfz", false, {kUnknownType}, 1},
-      {"unknown type, chained", 4000, "kit.sfz", true, {kUnknownType}, 1},
-      {"empty region", 0, "kit.sf2", true, {"Nothing to save: the range is empty."}, 0},
+      {"unknown type", 4000, "kit.sfz", false, {kUnknownType}, 1, 1},
+      {"unknown type, chained", 4000, "kit.sfz", true, {kUnknownType}, 1, 0},
+      {"empty region", 0, "kit.sf2", false, {"Nothing to save: the range is empty."}, 0, 0},
+      {"empty region, chained", 0, "kit.sf2", true, {"Nothing to save: the range is empty."}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,7 +197,9 @@ TEST_F(BankCommands, RefusedBeforeAnyThread) {
     if (c.dialogShows) saveDialogs().answerPath((T / c.name).string());
     dialogs().answer(BoxButton::Ok);
     exporting::ChainSoundBank = c.chained;
+    installKeymap({});
     window->SaveSFItemClick();
+    EXPECT_EQ(keymap->shown(), c.keymapShows);
     EXPECT_EQ(boxTexts(), c.boxes);
     EXPECT_EQ(saveDialogs().shown().size(), c.dialogShows);
     EXPECT_EQ(exporting::ChainSoundBank, 0);
@@ -221,7 +225,7 @@ class PinnacleCommands : public BankCommands {
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(fontDialog().FileName, "*.pbf");
     EXPECT_EQ(exporting::ChainSoundBank, 0);
-    return fs::exists(T / "b.pbf") ? readFile(T / "b.pbf") : Bytes{};
+    return fs::is_regular_file(T / "b.pbf") ? readFile(T / "b.pbf") : Bytes{};
   }
   std::string path(const char* name) const { return (T / name).string(); }
 };
@@ -322,15 +326,22 @@ TEST_F(PinnacleCommands, LinkedStereoKeepsTheDocument) {
   }
 }
 
-// FIX: a failed segment file writes no bank and says so once; the window comes back.
-TEST_F(PinnacleCommands, AFailedSegmentFileWritesNoBank) {
-  scenario();
-  fs::create_directories(T / "b2.wav");
-  dialogs().answer(BoxButton::Ok);
-  EXPECT_TRUE(save().empty());
-  EXPECT_FALSE(fs::exists(T / "b.pbf"));
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{kWriteError});
-  EXPECT_EQ(dialogs().boxes().at(0).request.icon, platform::BoxIcon::Error);
+// FIX: a failed segment file writes no bank, a failed bank is said too: once each time,
+// and the window comes back.
+TEST_F(PinnacleCommands, FailuresWriteNoBankAndSaySo) {
+  for (const char* taken : {"b2.wav", "b.pbf"}) {
+    SCOPED_TRACE(taken);
+    dialogs().reset();
+    saveDialogs().reset();
+    fs::remove_all(T);
+    fs::create_directories(T / taken);
+    scenario();
+    dialogs().answer(BoxButton::Ok);
+    save();
+    EXPECT_FALSE(fs::is_regular_file(T / "b.pbf"));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kWriteError});
+    EXPECT_EQ(dialogs().boxes().at(0).request.icon, platform::BoxIcon::Error);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "BankFixture.h"
 #include "export/DlsBank.h"
+#include "export/fontsave.h"
+#include "support/ScriptedDialogs.h"
 #include "support/RiffTree.h"
 
 namespace {
@@ -174,13 +176,36 @@ TEST_F(DlsBankTest, KeyRanges) {
   }
 }
 
-// Without random bytes no file is made, not even a temporary one.
+// Without random bytes no file is made, not even a temporary one, and the save says so
+// with its write-error box.
 TEST_F(DlsBankTest, NoGuidNoFile) {
   scenarioA();
   guidFails = true;
-  const exporting::BankJob bank = job(path("kit.gig"), true, true);
-  EXPECT_FALSE(exporting::WriteDlsBank(bank, bank.passes[0]).saved);
+  testing_support::dialogs().answer(platform::BoxButton::Ok);
+  const exporting::BankSaveResult result = exporting::runBankSave(job(path("kit.gig"), true, true));
+  EXPECT_EQ(result.failed, std::vector<std::string>{path("kit.gig")});
   EXPECT_TRUE(std::filesystem::is_empty(folder()));
+  ASSERT_EQ(testing_support::dialogs().boxes().size(), 1u);
+  EXPECT_EQ(testing_support::dialogs().boxes()[0].request.text, exporting::kBankWriteErrorText);
+}
+
+// Wave names take the digits of the pass's points in use + 1, points outside the region
+// included; the GigaSampler instrument's name is cut to its 64-byte field.
+TEST_F(DlsBankTest, NamesAndTheirWidths) {
+  setSample(1, 8000);
+  setLocators(0, 4000);
+  setPoints({{1000}, {2000}, {3000}, {5000}, {5500}, {6000}, {6500}, {7000}, {7500}});
+  // "BL01" and its terminator take one pad byte more than "BL1": 2 bytes a wave.
+  const RiffChunk dls = write(job(path("wide.dls"), true, false), 5222 + 4 * 2);
+  const auto waves = dls.find("LIST:wvpl")->all("LIST:wave");
+  ASSERT_EQ(waves.size(), 4u);
+  const auto& inam = waves[3]->find("LIST:INFO/INAM")->data;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(inam.data())), "BL04");
+
+  keymap.name = std::string(70, 'n');
+  const RiffChunk gig = write(job(path("wide.gig"), true, true), 10688);
+  const auto& name = gig.find("LIST:lins/LIST:ins /LIST:INFO/INAM")->data;
+  EXPECT_EQ(name, std::vector<uint8_t>(64, 'n'));
 }
 
 }  // namespace

@@ -155,6 +155,24 @@ TEST_F(Sf2BankTest, ShortSliceLoop) {
   EXPECT_LE(first.loopEnd, first.end);
 }
 
+// The preset takes the current file's name up to its last ".", cut to 20 characters.
+TEST_F(Sf2BankTest, PresetNames) {
+  setSample(1, 600);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Untitled", "Untitled"},
+      {"/x/take.v2.wav", "take.v2"},
+      {"/x/a_very_long_loop_name_indeed.wav", "a_very_long_loop_nam"}};
+  for (const auto& [current, preset] : cases) {
+    SCOPED_TRACE(current);
+    doc::CurrentFile = current;
+    const exporting::BankJob bank = job(path("p.sf2"), false, false);
+    ASSERT_TRUE(exporting::WriteSf2Bank(bank, bank.passes[0]).saved);
+    const auto riff = testing_support::readRiff(readFile(bank.passes[0].name));
+    const auto& phdr = riff->find("LIST:pdta/phdr")->data;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(phdr.data()), strnlen(reinterpret_cast<const char*>(phdr.data()), 20)), preset);
+  }
+}
+
 TEST(Sf2Date, EnglishMonths) {
   EXPECT_EQ(exporting::sf2Date({2026, 12, 14}), "December 14 ,2026");
   EXPECT_EQ(exporting::sf2Date({2027, 1, 3}), "January 3 ,2027");
