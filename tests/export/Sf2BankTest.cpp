@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "BankFixture.h"
 #include "analysis/Document.h"
+#include "analysis/WaveSmoother.h"
 #include "export/Sf2Bank.h"
 #include "support/RiffTree.h"
 
@@ -171,6 +175,20 @@ TEST_F(Sf2BankTest, PresetNames) {
     const auto& phdr = riff->find("LIST:pdta/phdr")->data;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(phdr.data()), strnlen(reinterpret_cast<const char*>(phdr.data()), 20)), preset);
   }
+}
+
+// FIX: a write that fails part way (the audio cannot be read) keeps the old bank and
+// leaves no partial file beside it.
+TEST_F(Sf2BankTest, AFailedWriteKeepsTheOldBank) {
+  setSample(1, 600);
+  { std::ofstream(path("old.sf2")) << "old"; }
+  const exporting::BankJob bank = job(path("old.sf2"), false, false);
+  analysis::WaveSmoother.Busy = true;  // another writer holds the smoother
+  const platform::SaveStatus status = exporting::WriteSf2Bank(bank, bank.passes[0]);
+  analysis::WaveSmoother.Busy = false;
+  EXPECT_FALSE(status.saved);
+  EXPECT_EQ(readFile(path("old.sf2")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1);
 }
 
 TEST(Sf2Date, EnglishMonths) {
