@@ -65,8 +65,10 @@ TEST(FileIO, AfterACompleteGigaSamplerFile) {
   const char* expect = std::getenv("BL_FILEIO_EXPECT");
   ASSERT_TRUE(expect) << "run through its CTest entries";
   const std::string variant = expect;
+  // The variants run at once: a folder each.
   const std::filesystem::path folder =
-      std::filesystem::path(fixtures::scratchPath("x")).parent_path();
+      std::filesystem::path(fixtures::scratchPath("x")).parent_path() / variant;
+  std::filesystem::create_directories(folder);
   const std::string log = (folder / "fileio.log").string();
   setenv("BL_FILEIO_LOG", log.c_str(), 1);
   RecordingBoxes boxes;
