@@ -136,26 +136,31 @@ void TMainForm::SaveSFItemClick() {
     return;
   }
 
-  bool dls = false, gig = false;
   const char* status = "Saving SoundFont...";
-  if (extension == ".dls") {
+  if (extension == ".sf2") {
+    exporting::BankIsDls = 0;
+  } else if (extension == ".dls") {
     if (linked) {
       showError(kDlsStereoText);
       return endWithoutThread();
     }
-    dls = true;
+    exporting::BankIsDls = 1;
+    exporting::BankIsGig = 0;
     status = "Saving DLS file...";
   } else if (extension == ".gig") {
-    dls = gig = true;
+    exporting::BankIsDls = 1;
+    exporting::BankIsGig = 1;
     status = "Saving GIG file...";
-  } else if (extension != ".sf2") {
+  } else {
     showError(kUnknownBankText);
     return endWithoutThread();
   }
   // A channel item unticked saves linked stereo as the ticked channels apart.
   const bool splitLinked =
       linked && !(commandChecked("LeftChannel") && commandChecked("RightChannel"));
-  exporting::BankJob job = exporting::makeBankJob(chosen, answer.snapshot, level, dls, gig, splitLinked);
+  exporting::BankJob job =
+      exporting::makeBankJob(chosen, answer.snapshot, level, exporting::BankIsDls,
+                             exporting::BankIsDls && exporting::BankIsGig, splitLinked);
   saving::beginSave(*this, extension, level, status);
   exporting::startFontSaveThread(std::make_unique<exporting::tfontsave>(std::move(job)),
                                  [this](const exporting::tfontsave& thread) { SaveSoundBankDone(thread); });
