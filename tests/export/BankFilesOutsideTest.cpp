@@ -172,6 +172,26 @@ TEST_F(BankFilesForOutsideCheck, WritePinnacleBanks) {
                                              exporting::buildPbf(input)).saved);
     entries.push_back({std::string(c.name) + ".pbf", "pbf", {}, {}});
   }
+
+  // Linked stereo, one point: each channel's files cut from a private split, two layers.
+  setSample(2, 8000);
+  setPoints({{4000}});
+  keymap.octave = 4;
+  exporting::SaveJob linked =
+      exporting::makeSaveJob(exporting::SaveKind::Segments, root + "/pl.wav");
+  linked.splitLinked = true;
+  linked.lastChannel = 2;
+  exporting::PbfInput input;
+  input.keymap = keymap;
+  input.layers.resize(2);
+  for (const exporting::PlannedFile& file : exporting::segmentFiles(linked)) {
+    ASSERT_TRUE(analysis::WriteWaveFile(file.name, file.start, file.length, file.mode,
+                                        linked.format, 0));
+    input.layers[size_t(file.pass - 1)].names.push_back(file.name);
+    input.layers[size_t(file.pass - 1)].lengths.push_back(int32_t(file.length));
+  }
+  ASSERT_TRUE(platform::saveFileAtomically(root + "/pl.pbf", exporting::buildPbf(input)).saved);
+  entries.push_back({"pl.pbf", "pbf", {}, {}, true});
 }
 
 }  // namespace

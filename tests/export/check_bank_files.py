@@ -320,15 +320,33 @@ def check_render(numpy, path, folder):
 
 # ---- Pinnacle ----
 
+def pbf_expected(entry, p):
+    """The Pinnacle scenarios: mono at base 48 and 60 (3 files of 2000 bytes), linked
+    stereo at 48 (2 segments of 2000 bytes a channel)."""
+    if entry["linked"]:
+        return {"layers": 2, "sample_count": 8, "file_count": 4, "keymap_at": 434,
+                "samples_at": 498, "size": 434 + 2 * 32 + 8 * 50 + 4 * (17 + p) + 24,
+                "keymaps": [[(48, 4), (49, 6)], [(48, 5), (49, 7)]],
+                "links": [(5, 4, 0), (5, 5, 1), (5, 6, 2), (5, 7, 3)],
+                "names": ["pl1L.wav", "pl1R.wav", "pl2L.wav", "pl2R.wav"]}
+    if entry["name"].startswith("p60"):
+        return {"layers": 1, "sample_count": 5, "file_count": 3, "keymap_at": 362,
+                "samples_at": 398, "size": 711 + 3 * p, "keymaps": [[(60, 0), (61, 3), (62, 4)]],
+                "links": [(5, 3, 1), (5, 4, 2)], "names": ["p601.wav", "p602.wav", "p603.wav"]}
+    return {"layers": 1, "sample_count": 6, "file_count": 3, "keymap_at": 362, "samples_at": 398,
+            "size": 767 + 3 * p, "keymaps": [[(48, 3), (49, 4), (50, 5)]],
+            "links": [(5, 3, 0), (5, 4, 1), (5, 5, 2)], "names": ["p481.wav", "p482.wav", "p483.wav"]}
+
+
 def check_pbf(path, entry):
     bank = pbf_parse.parse(path)
     p = len(bank["files"][0]["path"]) if bank["files"] else 0
-    base60 = entry["name"].startswith("p60")
+    want = pbf_expected(entry, p)
     problems = pbf_parse.check_files(bank)
-    want = {"magic": "Pinnacle", "kind": "Bank", "layers": 1, "instrument_at": 264, "keymap_at": 362,
-            "samples_at": 398, "file_count": 3, "comment": COMMENT,
-            "sample_count": 5 if base60 else 6, "size": (711 if base60 else 767) + 3 * p}
-    for key, value in want.items():
+    fields = {"magic": "Pinnacle", "kind": "Bank", "instrument_at": 264, "comment": COMMENT}
+    fields.update({k: want[k] for k in ("layers", "sample_count", "file_count", "keymap_at",
+                                        "samples_at", "size")})
+    for key, value in fields.items():
         if bank[key] != value:
             problems.append(f"{key} {bank[key]}, expected {value}")
     if bank["keymaps_end"] != bank["samples_at"] or bank["files_at"] != bank["samples_at"] + 50 * bank["sample_count"]:
@@ -336,12 +354,14 @@ def check_pbf(path, entry):
     if bank["field96"] != bank["files_at"] - 264 or bank["links_end"] != bank["size"] or \
             bank["files_end"] != bank["links_at"]:
         problems.append("offsets do not meet their records")
-    entries = [(60, 0), (61, 3), (62, 4)] if base60 else [(48, 3), (49, 4), (50, 5)]
-    if bank["keymaps"][0]["entries"] != entries:
-        problems.append(f"key map {bank['keymaps'][0]['entries']}, expected {entries}")
-    links = [(5, 3, 1), (5, 4, 2)] if base60 else [(5, 3, 0), (5, 4, 1), (5, 5, 2)]
-    if bank["links"] != links:
-        problems.append(f"links {bank['links']}, expected {links}")
+    keymaps = [k["entries"] for k in bank["keymaps"]]
+    if keymaps != want["keymaps"]:
+        problems.append(f"key maps {keymaps}, expected {want['keymaps']}")
+    if bank["links"] != want["links"]:
+        problems.append(f"links {bank['links']}, expected {want['links']}")
+    names = [os.path.basename(f["path"]) for f in bank["files"]]
+    if names != want["names"]:
+        problems.append(f"files {names}, expected {want['names']}")
     for record in bank["files"]:
         if record["length_field"] != record["record_bytes"] + 1 or record["data_bytes"] != 2000:
             problems.append(f"file record {record}")
