@@ -153,6 +153,24 @@ TEST_F(BankCommands, LinkedStereoDlsIsRefusedGigIsWritten) {
   EXPECT_EQ(fs::file_size(T / "kit.gig"), 20602u);
 }
 
+// Linked stereo with the left item unticked is saved as the right channel alone, every
+// point 2 bytes on: one file, kitR, of one-channel samples. With both ticked, one bank.
+TEST_F(BankCommands, AnUntickedChannelItemSavesTheOtherChannelApart) {
+  loadLinkedStereo(16000, {4000, 8000});
+  window->setCommandChecked("LeftChannel", false);
+  doc::FirstChannel = doc::LastChannel = 2;
+  saveDialogs().answerPath((T / "kit.sf2").string());
+  window->SaveSFItemClick();
+  waitForSave();
+  EXPECT_FALSE(fs::exists(T / "kit.sf2"));
+  EXPECT_FALSE(fs::exists(T / "kitL.sf2"));
+  ASSERT_TRUE(fs::exists(T / "kitR.sf2"));
+  // 12 + INFO 210 + sdta 12 + 8 + (4000 + 4000 + 8000) / 2 + 3 × 92 + pdta 492.
+  EXPECT_EQ(fs::file_size(T / "kitR.sf2"), 12u + 210 + 20 + 8000 + 276 + 492);
+  EXPECT_TRUE(doc::StereoLinked);
+  EXPECT_EQ(filesInT(), 1u);
+}
+
 TEST_F(BankCommands, TheChainedBankHalfOffersTheMidiName) {
   scenarioA();
   window->setBarsCaption("1");
