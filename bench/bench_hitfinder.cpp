@@ -13,20 +13,12 @@
 #include "analysis/HitFinder.h"
 #include "analysis/SampleView.h"
 #include "platform/MemoryStream.h"
+#include "BenchSupport.h"
 #include "DrumLoop.h"
 
 namespace {
 
 constexpr uint32_t kRate = bench_support::kLoopRate;
-
-// Makes the next getrusage() peak start from what is resident now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-long peakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 void HitFinder(benchmark::State& state) {
   const int bpm = int(state.range(0));
@@ -40,8 +32,8 @@ void HitFinder(benchmark::State& state) {
   const analysis::SampleView view(stream, size, 2);
   static doc::PointTable points{};
 
-  resetPeak();
-  const long before = peakKb();
+  bench_support::resetPeak();
+  const long before = bench_support::peakKb();
   int32_t count = 0;
   for (auto _ : state) {
     count = analysis::findHits(view, kRate, doc::TAnalysisSettings{}, 0.63, false, points, 0).count;
@@ -50,7 +42,7 @@ void HitFinder(benchmark::State& state) {
   state.counters["frames_per_s"] =
       benchmark::Counter(double(frames), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["points"] = count;
-  state.counters["extra_peak_kB"] = double(peakKb() - before);
+  state.counters["extra_peak_kB"] = double(bench_support::peakKb() - before);
 }
 
 // bpm, notes per beat, minutes x 10.

@@ -14,6 +14,7 @@
 #include "analysis/Document.h"
 #include "export/SaveBody.h"
 #include "export/SaveJob.h"
+#include "BenchSupport.h"
 #include "RandomSample.h"
 
 namespace {
@@ -51,17 +52,10 @@ void setPoints(int left, int right) {
   doc::SegmentPoints[size_t(count + 1)].Position = uint32_t(kBytes);
 }
 
-std::string scratchFolder() {
-  const char* dir = std::getenv("TMPDIR");
-  const std::string folder = std::string(dir && *dir ? dir : "/tmp") + "/brackenloop-bench-seg";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 void BM_SaveSegmentsInLoop(benchmark::State& state) {
   fillSample();
   setPoints(int(state.range(0)), int(state.range(1)));
-  const std::string folder = scratchFolder();
+  const std::string folder = bench_support::scratchFolder("brackenloop-bench-seg");
   const exporting::SaveJob job =
       exporting::makeSaveJob(exporting::SaveKind::Segments, folder + "/loop.wav");
   int files = 0;
@@ -80,7 +74,7 @@ void BM_SaveSegmentsInLoop(benchmark::State& state) {
 
 void BM_SaveSample(benchmark::State& state) {
   fillSample();
-  const std::string folder = scratchFolder();
+  const std::string folder = bench_support::scratchFolder("brackenloop-bench-seg");
   const exporting::SaveJob job =
       exporting::makeSaveJob(exporting::SaveKind::Sample, folder + "/whole.wav");
   for (auto _ : state) {

@@ -7,9 +7,11 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgm
                 librtaudio-dev ladspa-sdk swh-plugins)
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
 # midicsv, python3-mido, python3-numpy and fluidsynth check the MIDI template files;
-# sg3-utils and lsscsi the SCSI layer.
+# sg3-utils and lsscsi the SCSI layer; gigtools (libgig's rifftree, dlsdump, gigdump,
+# sf2dump and extractors) the sound banks.
 TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool xclip imagemagick
-               clang libclang-rt-14-dev midicsv python3-mido python3-numpy fluidsynth sg3-utils lsscsi)
+               clang libclang-rt-14-dev midicsv python3-mido python3-numpy fluidsynth sg3-utils lsscsi
+               gigtools)
 
 ensure_packages() {
   local missing=()

@@ -97,16 +97,6 @@ std::vector<uint8_t> fileHeader(bool aiff, uint16_t channels, const WaveFormat& 
   return {header.begin(), header.end()};
 }
 
-// The writer's sink on the shared atomic save.
-class SaveSink final : public ByteSink {
- public:
-  explicit SaveSink(platform::AtomicSave& file) : file_(file) {}
-  bool write(const uint8_t* data, int64_t n) override { return file_.write(data, n); }
-
- private:
-  platform::AtomicSave& file_;
-};
-
 struct BusyGuard {
   explicit BusyGuard(TWaveSmoother& s) : smoother(s) {}
   ~BusyGuard() { smoother.Busy = false; }
@@ -114,6 +104,8 @@ struct BusyGuard {
 };
 
 }  // namespace
+
+bool SaveSink::write(const uint8_t* data, int64_t n) { return file_.write(data, n); }
 
 bool DeviceSink::write(const uint8_t* data, int64_t n) {
   return device_.write(reinterpret_cast<const char*>(data), n) == n;

@@ -12,6 +12,10 @@
 
 class QIODevice;
 
+namespace platform {
+class AtomicSave;
+}
+
 namespace analysis {
 
 // Where smoothed audio goes: a file, or a bank writer's own stream.
@@ -31,6 +35,16 @@ class DeviceSink final : public ByteSink {
 
  private:
   QIODevice& device_;
+};
+
+// The shared atomic save of a file as a sink.
+class SaveSink final : public ByteSink {
+ public:
+  explicit SaveSink(platform::AtomicSave& file) : file_(file) {}
+  bool write(const uint8_t* data, int64_t n) override;
+
+ private:
+  platform::AtomicSave& file_;
 };
 
 // Rate, bits and channels of the source.

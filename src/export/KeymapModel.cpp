@@ -40,9 +40,19 @@ bool rangeCheck(const KeymapSnapshot& s, int32_t count, bool forMidiSave) {
   return true;
 }
 
+namespace {
+
+// The banks map every sample to its own key: "Use base note only" is the MIDI file's.
+int unclampedBankKey(int c, const KeymapSnapshot& s) {
+  return s.whiteKeys ? whiteKey(c, baseNote(s)) : chromaticKey(c, s);
+}
+
+}  // namespace
+
+int bankKey(int c, const KeymapSnapshot& s) { return std::clamp(unclampedBankKey(c, s), 0, kTopKey); }
+
 KeyRange keyRange(int c, const KeymapSnapshot& s) {
-  // The banks map every sample to its own key: "Use base note only" is the MIDI file's.
-  const int key = s.whiteKeys ? whiteKey(c, baseNote(s)) : chromaticKey(c, s);
+  const int key = unclampedBankKey(c, s);
   const int spread = s.whiteKeys ? 0 : s.interval / 2;
   return {std::clamp(key - spread, 0, kTopKey), std::clamp(key + spread, 0, kTopKey)};
 }

@@ -49,6 +49,9 @@ struct KeyRange {
   int high = 0;
 };
 KeyRange keyRange(int c, const KeymapSnapshot& s);
+// The key a bank plays sample c at unchanged: chromatic or white key as keyRange takes
+// it, clamped to 0..127.
+int bankKey(int c, const KeymapSnapshot& s);
 
 // "Smooth level (50%)" for position 30.
 std::string smoothHint(int position);

@@ -51,6 +51,9 @@ struct SaveJob {
   int64_t viewStart = 0;
   int64_t viewLength = 0;
   ViewClick click;
+  // Linked stereo saved as two channels, every point in each (the Pinnacle bank's
+  // segment files): handed to the channel passes.
+  bool splitLinked = false;
 
   bool stereo() const { return format.channels == 2; }
   bool channelsApart() const { return stereo() && !stereoLinked; }

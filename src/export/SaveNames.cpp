@@ -47,9 +47,13 @@ std::string insertedFileName(const std::string& chosen, const std::string& inser
 
 std::string segmentFileName(const std::string& chosen, int k, int width,
                             const std::string& suffix) {
+  return insertedFileName(chosen, paddedNumber(k, width) + suffix, ".wav");
+}
+
+std::string paddedNumber(int k, int width) {
   std::string number = std::to_string(k);
   if (int(number.size()) < width) number.insert(0, size_t(width) - number.size(), '0');
-  return insertedFileName(chosen, number + suffix, ".wav");
+  return number;
 }
 
 int numberWidth(int count) { return int(std::to_string(count).size()); }

@@ -42,6 +42,9 @@ std::string insertedFileName(const std::string& chosen, const std::string& inser
 std::string segmentFileName(const std::string& chosen, int k, int width,
                             const std::string& suffix);
 
+// k in decimal, padded on the left with "0" to `width` digits.
+std::string paddedNumber(int k, int width);
+
 // Digits of a number of segment files (the pass's SegmentCount + 1).
 int numberWidth(int count);
 

@@ -30,6 +30,16 @@ class SaveThread : public platform::Thread {
 platform::Thread* startWorkerThread(std::unique_ptr<platform::Thread> thread,
                                     std::function<void()> done);
 
+// startWorkerThread with `done` handed the finished thread itself.
+template <class Worker>
+platform::Thread* startWorkerThreadOf(std::unique_ptr<Worker> thread,
+                                      std::function<void(const Worker&)> done) {
+  const Worker* const started = thread.get();
+  return startWorkerThread(std::move(thread), [started, done = std::move(done)] {
+    if (done) done(*started);
+  });
+}
+
 // Starts a thread as every save command does: normal priority, `done` as its end
 // handler with the result, freed when done, stored in WorkerThread.
 platform::Thread* startSaveThread(std::unique_ptr<SaveThread> thread,

@@ -29,6 +29,10 @@ PlannedFile selectedSegmentFile(const SaveJob& job);
 PlannedFile segmentAtFile(const SaveJob& job);
 // Every segment between the locators, pass by pass.
 std::vector<PlannedFile> segmentFiles(const SaveJob& job);
+// The segments of one channel pass, as segmentFiles writes them: the last one ends at
+// the right locator from before the pass, in whole frames for stereo.
+struct ChannelPass;
+std::vector<PlannedFile> passSegmentFiles(const SaveJob& job, const ChannelPass& pass);
 
 // The files of the job's kind, in the order they are written.
 std::vector<PlannedFile> planSave(const SaveJob& job);

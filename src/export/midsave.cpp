@@ -44,10 +44,7 @@ void tmidisave::execute() { result_ = runMidiSave(job_); }
 
 platform::Thread* startMidiSaveThread(std::unique_ptr<tmidisave> thread,
                                       std::function<void(const tmidisave&)> done) {
-  tmidisave* const started = thread.get();
-  return startWorkerThread(std::move(thread), [started, done = std::move(done)] {
-    if (done) done(*started);
-  });
+  return startWorkerThreadOf(std::move(thread), std::move(done));
 }
 
 }  // namespace exporting

@@ -10,10 +10,8 @@ namespace exporting {
 
 TCutWave::TCutWave(SaveJob job) : SaveThread(std::move(job)) {}
 
-namespace {
-
-void appendPassFiles(const SaveJob& job, const ChannelPass& pass,
-                     std::vector<PlannedFile>& files) {
+std::vector<PlannedFile> passSegmentFiles(const SaveJob& job, const ChannelPass& pass) {
+  std::vector<PlannedFile> files;
   const bool linked = job.stereo() && !pass.split;
   const int64_t divisor = linked ? 1 : job.format.channels;
   const std::string suffix = !pass.split ? "" : pass.channel == 1 ? "L" : "R";
@@ -47,13 +45,15 @@ void appendPassFiles(const SaveJob& job, const ChannelPass& pass,
   // The last segment runs to the right locator as it was before the pass, in whole
   // frames for stereo: the files then add up to the region.
   add(job.stereo() ? clearLowBits(pass.savedRight) - clearLowBits(pos) : pass.savedRight - pos);
+  return files;
 }
-
-}  // namespace
 
 std::vector<PlannedFile> segmentFiles(const SaveJob& job) {
   std::vector<PlannedFile> files;
-  for (const ChannelPass& pass : channelPasses(job)) appendPassFiles(job, pass, files);
+  for (const ChannelPass& pass : channelPasses(job, {job.splitLinked})) {
+    std::vector<PlannedFile> passFiles = passSegmentFiles(job, pass);
+    files.insert(files.end(), passFiles.begin(), passFiles.end());
+  }
   return files;
 }
 

@@ -86,6 +86,16 @@ bool AtomicSave::write(const uint8_t* data, int64_t n) {
   return fail(errno);
 }
 
+bool AtomicSave::writeAt(int64_t offset, const uint8_t* data, int64_t n) {
+  if (!open_) return false;
+  const qint64 end = file_.pos();
+  errno = 0;
+  if (!file_.seek(offset)) return fail(errno);
+  if (file_.write(reinterpret_cast<const char*>(data), n) != n) return fail(errno);
+  if (!file_.seek(end)) return fail(errno);
+  return true;
+}
+
 bool AtomicSave::commit() {
   if (!open_) return false;
   errno = 0;

@@ -29,6 +29,9 @@ class AtomicSave {
   bool open();
   // True when the file took all n bytes.
   bool write(const uint8_t* data, int64_t n);
+  // Overwrites n bytes at `offset`, then goes on at the end: a size field set once its
+  // contents are written.
+  bool writeAt(int64_t offset, const uint8_t* data, int64_t n);
   // Flushed, synced, renamed over the target. QFileDevice::close() ignores a failed
   // final flush and QSaveFile::commit() a failed sync, so both are checked first.
   bool commit();

@@ -188,12 +188,14 @@ TEST_F(MidiCommands, TheBankHalfFollowsOnlyWhenItsKeysFit) {
     installKeymap(keys);
     saveDialogs().answerPath((T / "t.mid").string());
     if (points == 80) dialogs().answer(BoxButton::Ok);
+    if (points == 78) saveDialogs().answerCancel();  // the bank half's dialog
     window->SaveSFMClick();
     waitForSave();
     const Bytes file = readFile(T / "t.mid");
     EXPECT_EQ(count(file, {0x90, 0x30, 0x60}), size_t(points + 1));
     EXPECT_EQ(count(file, {0x90}), size_t(points + 1));
-    // Without the bank half the chain would stay set; the warning ends it instead.
+    EXPECT_EQ(saveDialogs().shown().size(), points == 80 ? 1u : 2u);
+    // The warning ends the chain before the bank half; a cancelled bank dialog after it.
     EXPECT_EQ(exporting::ChainSoundBank, 0);
     EXPECT_EQ(boxTexts(), points == 80 ? std::vector<std::string>{kKeysExceeded}
                                        : std::vector<std::string>{});
@@ -207,6 +209,7 @@ TEST_F(MidiCommands, TheBankHalfFollowsOnlyWhenItsKeysFit) {
 TEST_F(MidiCommands, AFailedWriteShowsItsBoxOnceAndTheChainGoesOn) {
   fs::create_directories(T / "t.mid");
   saveDialogs().answerPath((T / "t.mid").string());
+  saveDialogs().answerCancel();  // the bank half's dialog
   dialogs().answer(BoxButton::Ok);
   window->SaveSFMClick();
   waitForSave();
@@ -215,7 +218,7 @@ TEST_F(MidiCommands, AFailedWriteShowsItsBoxOnceAndTheChainGoesOn) {
   ASSERT_EQ(dialogs().boxes().size(), 1u);
   EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
   EXPECT_EQ(dialogs().boxes()[0].request.buttons, std::vector<BoxButton>{BoxButton::Ok});
-  EXPECT_EQ(saveDialogs().shown().size(), 1u);
+  EXPECT_EQ(saveDialogs().shown().size(), 2u);
   EXPECT_FALSE(doc::Busy);
   EXPECT_TRUE(fs::is_directory(T / "t.mid"));
   EXPECT_EQ(exporting::ChainSoundBank, 0);  // the bank half ran and ended the chain

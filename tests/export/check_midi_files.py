@@ -7,21 +7,16 @@ each note's pitch is measured. Exit 77 when a tool is missing.
 Usage: check_midi_files.py tests_export"""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import wave
 
-SKIP = 77
 VELOCITY = 96
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE_SF2 = os.path.join(HERE, "..", "support", "make_test_sf2.py")
-
-
-def skip(reason):
-    print("SKIPPED: " + reason)
-    sys.exit(SKIP)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from outside_checks import peak_frequency, require_tools, skip, write_files  # noqa: E402
 
 
 def parse_notes(text):
@@ -105,15 +100,6 @@ def check_mido(path, entry):
     return problems
 
 
-def peak_frequency(numpy, samples, rate):
-    window = numpy.hanning(len(samples))
-    size = 1 << 20
-    spectrum = numpy.abs(numpy.fft.rfft(samples * window, size))
-    i = int(numpy.argmax(spectrum[1:])) + 1
-    if 0 < i < len(spectrum) - 1:  # the vertex of the parabola through the peak's bins
-        a, b, c = numpy.log(spectrum[i - 1:i + 2] + 1e-12)
-        i = i + 0.5 * (a - c) / (a - 2 * b + c)
-    return i * rate / size
 
 
 def check_render(numpy, path, entry, soundfont, folder):
@@ -149,9 +135,7 @@ def check_render(numpy, path, entry, soundfont, folder):
 
 
 def main():
-    for tool in ("midicsv", "fluidsynth"):
-        if not shutil.which(tool):
-            skip(f"{tool} is not installed")
+    require_tools(("midicsv", "fluidsynth"))
     try:
         import mido  # noqa: F401
         import numpy
@@ -159,11 +143,7 @@ def main():
         skip(f"python3 module missing ({error}); Debian's python3-mido and python3-numpy")
 
     with tempfile.TemporaryDirectory() as folder:
-        env = dict(os.environ, BL_MIDI_CHECK_DIR=folder)
-        run = subprocess.run([sys.argv[1], "--gtest_filter=MidiFilesForOutsideCheck.*"],
-                             env=env, capture_output=True, text=True)
-        if run.returncode != 0:
-            print(run.stdout[-4000:], run.stderr[-4000:])
+        if not write_files(sys.argv[1], "MidiFilesForOutsideCheck.*", "BL_MIDI_CHECK_DIR", folder):
             return 1
         soundfont = os.path.join(folder, "test.sf2")
         subprocess.run([sys.executable, MAKE_SF2, soundfont], check=True)

@@ -17,20 +17,14 @@
 #include "export/midsave.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
+#include "support/RecordingBoxes.h"
 #include "support/ServeMainLoop.h"
 #include "support/StereoApart.h"
 #include "support/WaveFixtures.h"
 
 namespace {
 
-class RecordingBoxes final : public platform::DialogService {
- public:
-  platform::BoxButton ask(const platform::BoxRequest& request) override {
-    texts.push_back(request.text);
-    return platform::BoxButton::Ok;
-  }
-  std::vector<std::string> texts;
-};
+using testing_support::RecordingBoxes;
 
 TEST(MidiSaveThreads, PassesWriteWhileTheMainThreadWorks) {
   platform::mainloop::install(nullptr);

@@ -48,6 +48,7 @@ struct MouseContext;
 namespace exporting {
 struct SaveResult;
 class tmidisave;
+class tfontsave;
 }
 namespace saving {
 struct SaveDialogs;
@@ -129,6 +130,9 @@ class TMainForm : public QMainWindow,
   void SaveSegmentsDone(const exporting::SaveResult& result);
   // ---- The MIDI template (src/export/forms/MidiCommands.cpp) ----
   void SaveMidiDone(const exporting::tmidisave& thread);
+  // ---- Sound banks (src/export/forms/BankCommands.cpp) ----
+  void SaveSoundBankDone(const exporting::tfontsave& thread);
+  void WritePbfBank(const exporting::SaveResult& result);
   // The four save dialogs' names and folders, made on first use.
   saving::SaveDialogs& saveDialogs();
   int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save

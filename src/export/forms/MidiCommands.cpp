@@ -86,6 +86,3 @@ void TMainForm::SaveSFMClick() {
   exporting::ChainSoundBank = 1;
   SaveMidMenuItemClick();
 }
-
-// The bank writers come later: the chain ends here.
-void TMainForm::SaveSFItemClick() { exporting::ChainSoundBank = 0; }

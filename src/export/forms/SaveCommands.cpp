@@ -61,11 +61,7 @@ using Done = void (TMainForm::*)(const SaveResult&);
 template <class Worker>
 void startSave(TMainForm& window, SaveJob job, const std::string& extension,
                const char* status, Done done) {
-  doc::SaveExt = extension;
-  window.SetBusy();
-  window.Button24Click();
-  doc::SmoothPercent = job.level;
-  window.setStatusText(1, status);
+  saving::beginSave(window, extension, job.level, status);
   exporting::startSaveThread(std::make_unique<Worker>(std::move(job)),
                              [&window, done](const SaveResult& result) { (window.*done)(result); });
 }

@@ -1,0 +1,31 @@
+#pragma once
+// What several benchmarks share: a scratch folder under $TMPDIR, and the peak resident
+// memory, reset per case.
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace bench_support {
+
+// $TMPDIR (or /tmp) + "/" + name, made when missing.
+inline std::string scratchFolder(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string folder = std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// Makes the next getrusage() peak start from what is resident now.
+inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+inline long peakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace bench_support

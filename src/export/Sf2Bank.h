@@ -1,0 +1,25 @@
+#pragma once
+// SoundFont 2 banks: the segments of one channel pass as samples (left and right apart
+// for linked stereo), one instrument with a zone per sample on its segment's key, one
+// preset that plays it.
+
+#include <string>
+
+#include "export/BankJob.h"
+#include "platform/AtomicFile.h"
+
+namespace exporting {
+
+inline constexpr const char* kSf2SaveErrorText =
+    "Error saving SoundFont file;\r\nMay be insufficent disk space or file may be open";
+
+// "December 14 ,2026": the English month name whatever the locale.
+std::string sf2Date(const BankDate& date);
+
+// Writes the pass's bank under pass.name; the old file stays when the write fails.
+platform::SaveStatus WriteSf2Bank(const BankJob& job, const BankPass& pass);
+
+// The error box, on the main thread.
+void ShowSf2SaveError();
+
+}  // namespace exporting

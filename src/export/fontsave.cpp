@@ -1,0 +1,40 @@
+#include "export/fontsave.h"
+
+#include "export/DlsBank.h"
+#include "export/FileIONotifier.h"
+#include "export/SaveThread.h"
+#include "export/Sf2Bank.h"
+#include "platform/Dialogs.h"
+
+namespace exporting {
+
+BankSaveResult runBankSave(const BankJob& job) {
+  BankSaveResult result;
+  for (const BankPass& pass : job.passes) {
+    const platform::SaveStatus status =
+        job.isDls ? WriteDlsBank(job, pass) : WriteSf2Bank(job, pass);
+    if (!status.saved) {
+      result.failed.push_back(pass.name);
+      result.reasons.push_back(status.reason);
+      if (job.isDls)
+        platform::messageBox(platform::BoxIcon::Error, kBankWriteErrorText);
+      else
+        ShowSf2SaveError();
+      continue;
+    }
+    result.written.push_back(pass.name);
+    if (job.isGig) notifyNewInstrument(pass.name);
+  }
+  return result;
+}
+
+tfontsave::tfontsave(BankJob job) : job_(std::move(job)) {}
+
+void tfontsave::execute() { result_ = runBankSave(job_); }
+
+platform::Thread* startFontSaveThread(std::unique_ptr<tfontsave> thread,
+                                      std::function<void(const tfontsave&)> done) {
+  return startWorkerThreadOf(std::move(thread), std::move(done));
+}
+
+}  // namespace exporting

@@ -1,0 +1,46 @@
+#pragma once
+// The DLS, GigaSampler and SoundFont save: one bank per channel pass, each built from the
+// job alone and written through the atomic writer. A pass that cannot be written says so
+// in its writer's box (shown on the main thread while the thread waits) and the next
+// pass runs. A complete GigaSampler file is announced through FileIO.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/BankJob.h"
+#include "platform/Thread.h"
+
+namespace exporting {
+
+struct BankSaveResult {
+  std::vector<std::string> written;
+  std::vector<std::string> failed;  // each with its reason in `reasons`
+  std::vector<std::string> reasons;
+};
+
+// The passes' work, on whatever thread runs it.
+BankSaveResult runBankSave(const BankJob& job);
+
+class tfontsave final : public platform::Thread {
+ public:
+  explicit tfontsave(BankJob job);
+  const BankJob& job() const { return job_; }
+  // Complete once the thread has finished; read it in OnTerminate.
+  const BankSaveResult& result() const { return result_; }
+
+ protected:
+  void execute() override;
+
+ private:
+  const BankJob job_;
+  BankSaveResult result_;
+};
+
+// Started as every save thread is; `done` runs on the main thread with the finished
+// thread.
+platform::Thread* startFontSaveThread(std::unique_ptr<tfontsave> thread,
+                                      std::function<void(const tfontsave&)> done);
+
+}  // namespace exporting
