@@ -49,10 +49,11 @@ bool copyIn(const platform::MemoryStream& sample, WorkStore& work, int64_t size)
   return true;
 }
 
-// The sample's old size and bytes from the work copy; false when even that failed.
-bool restore(platform::MemoryStream& sample, WorkStore& work, int64_t size) {
+// The stream's old size and the sample's bytes from the work copy; false when even that
+// failed.
+bool restore(platform::MemoryStream& sample, WorkStore& work, int64_t streamSize, int64_t size) {
   try {
-    sample.setSize(size);
+    sample.setSize(streamSize);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -154,6 +155,7 @@ bool runPasses(const ProcessJob& job, platform::MemoryStream& sample, WorkStore&
 
 ProcessResult runProcess(const ProcessJob& job, platform::MemoryStream& sample, WorkStore& work) {
   ProcessResult result;
+  const int64_t streamSize = sample.size();
   try {
     result.copyComplete = copyIn(sample, work, job.sampleSize);
   } catch (const std::bad_alloc&) {
@@ -169,7 +171,7 @@ ProcessResult runProcess(const ProcessJob& job, platform::MemoryStream& sample, 
   if (!ok) {
     result.passFailed = true;
     result.converted.reset();
-    restore(sample, work, job.sampleSize);
+    restore(sample, work, streamSize, job.sampleSize);
   }
   return result;
 }

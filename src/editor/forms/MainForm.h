@@ -48,6 +48,9 @@ namespace exporting {
 struct SaveResult;
 class tmidisave;
 }
+namespace processing {
+struct ProcessResult;
+}
 namespace saving {
 struct SaveDialogs;
 }
@@ -127,6 +130,12 @@ class TMainForm : public QMainWindow,
   void SaveSegmentsDone(const exporting::SaveResult& result);
   // ---- The MIDI template (src/export/forms/MidiCommands.cpp) ----
   void SaveMidiDone(const exporting::tmidisave& thread);
+  // ---- Processing commands (src/processing/forms/MainFormProcess.cpp) ----
+  void QuantiseDone(const processing::ProcessResult& result);
+  void NormaliseDone(const processing::ProcessResult& result);
+  void InvertDone(const processing::ProcessResult& result);
+  void ConvertDone(const processing::ProcessResult& result, uint32_t oldRate,
+                   uint16_t oldChannels);
   // The four save dialogs' names and folders, made on first use.
   saving::SaveDialogs& saveDialogs();
   int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save
@@ -487,6 +496,7 @@ class TMainForm : public QMainWindow,
   bool NormaliseRecut = true;
   bool NormaliseDC = true;
   int QuantiseLevel = 4;
+  int ProcessChoice = 0;
   int BarSplit = 9;
   std::string SampleNameLetter = "a";
   bool TransferAborted = false;
