@@ -316,6 +316,54 @@ TEST_F(ProcessCommands, AFailedMergePutsTheStereoSampleBack) {
   EXPECT_FALSE(doc::AnalysisPending);
 }
 
+TEST_F(ProcessCommands, ConvertAppliesTheNewFormatOnTheMainThread) {
+  openLoop({1, -2, 32767});
+  modalDialogs().answerOk("ConvertForm");
+  window->Convert1Click();
+  finish();
+  EXPECT_EQ(sampleNow(), (Samples{1, 1, -2, -2, 32767, 32767}));
+  EXPECT_EQ(doc::SampleSize, 12);
+  EXPECT_EQ(doc::SampleChannels, 2);
+  EXPECT_EQ(doc::SampleByteRate, 176400u);
+  EXPECT_TRUE(doc::StereoLinked);
+  EXPECT_TRUE(enabledAsSet(window->action("LeftChannel")));
+  EXPECT_EQ(doc::UndoState, editor::kUndoProcessed);
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  const auto format = std::find(playerLog->begin(), playerLog->end(), "setFormat(44100,2)");
+  ASSERT_NE(format, playerLog->end());
+  EXPECT_NE(std::find(format, playerLog->end(), "Open"), playerLog->end());
+
+  window.reset();
+  testing_support::settleLoadAndAnalysis();
+  openLoop({-1, -1, 32767, 32767, -32768, -32768, 3, 0, -3, 0, 1, 1}, 2);
+  modalDialogs().answerOk("ConvertForm", {{"ComboBox1", "Merge Channels"}});
+  window->Convert1Click();
+  finish();
+  EXPECT_EQ(sampleNow(), (Samples{0, 32766, -32768, 1, -1, 0}));
+  EXPECT_EQ(doc::SampleChannels, 1);
+  EXPECT_EQ(doc::SampleByteRate, 88200u);
+  EXPECT_EQ(doc::RightLocator, 12);
+  EXPECT_FALSE(enabledAsSet(window->action("LeftChannel")));
+  EXPECT_FALSE(enabledAsSet(window->action("RightChannel")));
+  EXPECT_NE(std::find(playerLog->begin(), playerLog->end(), "setFormat(44100,1)"), playerLog->end());
+  // Undo brings the stereo sample and its format back.
+  undo();
+  EXPECT_EQ(doc::SampleChannels, 2);
+  EXPECT_EQ(sampleNow(), (Samples{-1, -1, 32767, 32767, -32768, -32768, 3, 0, -3, 0, 1, 1}));
+}
+
+TEST_F(ProcessCommands, CancelChangesNothingButStoppedPlayback) {
+  const Samples in = {5, 6, 7};
+  openLoop(in);
+  modalDialogs().answerCancel("NormForm");
+  window->Normalise1Click();
+  EXPECT_EQ(sampleNow(), in);
+  EXPECT_FALSE(doc::Busy);
+  EXPECT_EQ(doc::UndoState, 0);
+  EXPECT_EQ(title(), "loop.wav - Brackenloop");
+  EXPECT_TRUE(processing::ProcessingThread.get() == nullptr);
+}
+
 TEST_F(ProcessCommands, EditExternallyStartsTheEditorWithTheFileAsOneArgument) {
   openLoop(Samples(100, 1), 1, "my \"loop\"; x.wav");
   QtShell shell;
