@@ -145,4 +145,61 @@ TEST_F(ProcessOutside, NormaliseTo200PercentClipsAsVolTwo) {
   EXPECT_EQ(processed(file, job), want);
 }
 
+// Python recomputes what sox has no exact twin for: truncating Merge and Quantise.
+TEST_F(ProcessOutside, MergeAndQuantiseAsPythonTruncates) {
+  const std::optional<std::string> python = testing_support::findSystemPython();
+  if (!python) GTEST_SKIP() << "python3 is not installed";
+  Samples every;
+  for (int v = -32768; v <= 32767; ++v) every.push_back(int16_t(v));
+  Samples frames;
+  for (size_t i = 0; i < every.size(); ++i) {
+    frames.push_back(every[i]);
+    frames.push_back(every[(i * 7919) % every.size()]);
+  }
+  const std::string script = R"(
+import math, struct, sys
+data = open(sys.argv[1], 'rb').read()
+xs = struct.unpack('<%dh' % (len(data) // 2), data)
+if sys.argv[2] == 'merge':
+    out = [math.trunc(xs[i] / 2) + math.trunc(xs[i + 1] / 2) for i in range(0, len(xs), 2)]
+else:
+    step = 2 ** (16 - int(sys.argv[3]))
+    out = [math.trunc(x / step) * step for x in xs]
+sys.stdout.buffer.write(struct.pack('<%dh' % len(out), *out))
+)";
+  struct Row {
+    const char* what;
+    Samples in;
+    uint16_t channels;
+    processing::ProcessKind kind;
+    int choice;
+    std::vector<std::string> args;
+  };
+  const std::vector<Row> rows = {
+      {"merge", frames, 2, processing::ProcessKind::Convert, 2, {"merge"}},
+      {"quantise 6", every, 1, processing::ProcessKind::Quantise, 6, {"quantise", "6"}},
+      {"quantise 1", every, 1, processing::ProcessKind::Quantise, 1, {"quantise", "1"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string raw = (folder / "in.raw").string();
+    fixtures::writeFile(raw, fixtures::pcm16(r.in, fixtures::Order::Little));
+    std::vector<std::string> args = {"-c", script, raw};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const testing_support::ToolRun run = testing_support::runTool(*python, args);
+    ASSERT_TRUE(run.started && run.exitCode == 0) << run.err;
+    const Samples want =
+        testing_support::pcmSamples(testing_support::Bytes(run.out.begin(), run.out.end()));
+    const std::string file = (folder / "set.wav").string();
+    fixtures::WavFormat format;
+    format.channels = r.channels;
+    fixtures::writeFile(file, fixtures::wavFile(format, fixtures::pcm16(r.in, fixtures::Order::Little)));
+    processing::ProcessJob job;
+    job.kind = r.kind;
+    job.channels = r.channels;
+    job.choice = r.choice;
+    EXPECT_EQ(processed(file, job), want);
+  }
+}
+
 }  // namespace
