@@ -135,9 +135,9 @@ void UndoModel::ResetUndoCaption() {
 
 void UndoModel::markModified() { host_.setCaption(documentTitle(true)); }
 
-void UndoModel::enableUndo() {
-  host_.setCommandEnabled("mnuUndo", true);
-  host_.setCommandEnabled("SpeedButton12", true);
+void UndoModel::enableUndo(analysis::DocumentHost& host) {
+  host.setCommandEnabled("mnuUndo", true);
+  host.setCommandEnabled("SpeedButton12", true);
 }
 
 // Nothing to undo: what was recorded belongs to audio that is gone.
@@ -152,22 +152,28 @@ bool UndoModel::recordWholeSample(uint8_t code) {
     leaveNothingToUndo();
     return true;
   }
-  doc::UndoSize = 0;
   const int64_t size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
-  if (!writeUndoFile(doc::SampleStream.data(), size)) {
-    leaveNothingToUndo();
-    return false;
-  }
+  prepareWholeSample();
+  if (!writeUndoFile(doc::SampleStream.data(), size)) return false;
+  commitWholeSample(host_, size, code);
+  return true;
+}
+
+void UndoModel::prepareWholeSample() {
+  leaveNothingToUndo();
+  doc::UndoSize = 0;
   doc::UndoStereoLinked = doc::StereoLinked;
   doc::UndoChannels = doc::SampleChannels == 1 ? 1 : 2;
-  doc::UndoSize = size;
   doc::UndoStart = 0;
   doc::UndoRate = doc::SampleRate;
   std::copy_n(doc::FoundPoints.begin(), doc::kSavedRecords, doc::UndoPoints.begin());
   doc::UndoFoundCount = doc::FoundCount;
+}
+
+void UndoModel::commitWholeSample(analysis::DocumentHost& host, int64_t size, uint8_t code) {
+  doc::UndoSize = size;
   doc::UndoState = code;
-  enableUndo();
-  return true;
+  enableUndo(host);
 }
 
 bool UndoModel::recordRange(uint8_t code, int64_t start, int64_t end) {

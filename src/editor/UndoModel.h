@@ -69,6 +69,12 @@ class UndoModel {
   // undo off: nothing recorded and nothing left to undo. False when the copy could not
   // be written whole; nothing is then left to undo and the change must not happen.
   bool recordWholeSample(uint8_t code);
+  // The same in two steps, for a copy another thread writes: the format, link state and
+  // points recorded with nothing to undo yet; then, once the copy of `size` bytes is
+  // whole, the code and Undo enabled (on the host alone, since that may come later
+  // than this model lives).
+  void prepareWholeSample();
+  static void commitWholeSample(analysis::DocumentHost& host, int64_t size, uint8_t code);
   // The bytes start .. end of the sample under `code` (9, 10, 13, 16, 17); as above.
   bool recordRange(uint8_t code, int64_t start, int64_t end);
   // Preferences' switch to off: code 0, the copy emptied.
@@ -82,7 +88,8 @@ class UndoModel {
   void mnuUndoClick();
 
  private:
-  void enableUndo();
+  static void enableUndo(analysis::DocumentHost& host);
+  void enableUndo() { enableUndo(host_); }
   void exchange();
   void exchangeTitle(uint8_t code);
   void relabelRate();

@@ -3,6 +3,7 @@
 // verb. The program installs the desktop's implementation; tests install fakes.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +13,12 @@ class Shell {
   // A missing path fails. A program starts with no arguments; any other file opens in
   // the application the desktop chooses for it. False when nothing could be started.
   virtual bool openPath(const std::string& path) = 0;
+  // Starts the program with exactly these arguments: no shell and no quoting between.
+  // False when it could not be started.
+  virtual bool startProgram(const std::string& /*program*/,
+                            const std::vector<std::string>& /*arguments*/) {
+    return false;
+  }
   // An address such as the home page, in the desktop's browser.
   virtual bool openUrl(const std::string& address) = 0;
 };

@@ -20,7 +20,7 @@
 #include "analysis/Document.h"
 #include "analysis/forms/OpenDialogStandIn.h"
 #include "editor/Folders.h"
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "support/EnvVar.h"
 #include "support/Settle.h"
 #include "support/WaveFixtures.h"

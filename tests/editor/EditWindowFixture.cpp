@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "editor/EditState.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/forms/WaveBox.h"
 #include "support/Settle.h"
 #include "support/WaveFixtures.h"

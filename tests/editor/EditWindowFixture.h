@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "analysis/Document.h"
-#include "editor/MainFormFixture.h"
-#include "editor/MouseDocument.h"
+#include "support/MainFormFixture.h"
+#include "support/MouseDocument.h"
 #include "editor/PlayerStandIn.h"
 
 namespace editor_testing {

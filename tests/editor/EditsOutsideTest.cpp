@@ -11,7 +11,7 @@
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/EditWindowFixture.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/SegmentEdits.h"
 #include "support/FakeClipboard.h"
 #include "support/OutsideTools.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "platform/WaveOutVirtual.h"
 
 class LocatorButton;

@@ -23,7 +23,7 @@
 #include "analysis/HitFinder.h"
 #include "analysis/SampleView.h"
 #include "analysis/Sensitivity.h"
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "platform/MemoryStream.h"
 #include "support/Settle.h"
 #include "support/WaveFixtures.h"

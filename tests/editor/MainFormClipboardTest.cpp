@@ -15,7 +15,7 @@
 #include "editor/ClipboardImage.h"
 #include "editor/EditState.h"
 #include "editor/EditWindowFixture.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/UndoModel.h"
 #include "support/FakeClipboard.h"
 #include "support/ScriptedDialogs.h"

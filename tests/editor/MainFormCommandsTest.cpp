@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "editor/MainFormCommands.h"
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 namespace {
 

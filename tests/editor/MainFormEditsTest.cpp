@@ -12,7 +12,7 @@
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/EditWindowFixture.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/UndoModel.h"
 #include "export/SaveJob.h"
 #include "support/ScriptedDialogs.h"

@@ -28,7 +28,7 @@
 
 #include "analysis/Document.h"
 #include "editor/MainFormCommands.h"
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "editor/Settings.h"
 #include "editor/forms/QtDesktop.h"
 #include "platform/Help.h"

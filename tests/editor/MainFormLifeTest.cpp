@@ -18,7 +18,7 @@
 #include <fstream>
 
 #include "analysis/Document.h"
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/ConfigValues.h"

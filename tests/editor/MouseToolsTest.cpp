@@ -10,7 +10,7 @@
 #include "analysis/Document.h"
 #include "analysis/Sensitivity.h"
 #include "editor/EditState.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/MouseTools.h"
 #include "support/RecordingHost.h"
 

@@ -14,7 +14,7 @@
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/EditWindowFixture.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/UndoModel.h"
 #include "editor/forms/WaveBox.h"
 #include "platform/WaveOutVirtual.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 namespace editor_testing {
 

@@ -9,7 +9,7 @@
 
 #include "analysis/Document.h"
 #include "editor/EditState.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/SegmentEdits.h"
 #include "editor/UndoFixture.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "analysis/Document.h"
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "editor/forms/WaveBox.h"
 #include "platform/MainLoop.h"
 #include "platform/WaveOutVirtual.h"

@@ -2,7 +2,7 @@
 
 #include "analysis/Document.h"
 #include "editor/EditState.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "platform/TempFiles.h"
 
 namespace editor_testing {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/UndoModel.h"
 #include "editor/ViewFixture.h"
 #include "support/RecordingHost.h"

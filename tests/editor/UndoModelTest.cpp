@@ -11,7 +11,7 @@
 
 #include "analysis/Document.h"
 #include "analysis/PointsUndo.h"
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 #include "editor/UndoFixture.h"
 #include "platform/TempFiles.h"
 

@@ -13,7 +13,7 @@
 
 #include "analysis/Document.h"
 #include "editor/EditState.h"
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "editor/forms/WaveBox.h"
 
 namespace editor_testing {

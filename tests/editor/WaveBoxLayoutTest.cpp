@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 #include "editor/forms/WaveBox.h"
 
 namespace {

@@ -50,6 +50,9 @@ struct SaveResult;
 class tmidisave;
 class tfontsave;
 }
+namespace processing {
+struct ProcessResult;
+}
 namespace saving {
 struct SaveDialogs;
 }
@@ -133,6 +136,12 @@ class TMainForm : public QMainWindow,
   // ---- Sound banks (src/export/forms/BankCommands.cpp) ----
   void SaveSoundBankDone(const exporting::tfontsave& thread);
   void WritePbfBank(const exporting::SaveResult& result);
+  // ---- Processing commands (src/processing/forms/MainFormProcess.cpp) ----
+  void QuantiseDone(const processing::ProcessResult& result);
+  void NormaliseDone(const processing::ProcessResult& result);
+  void InvertDone(const processing::ProcessResult& result);
+  void ConvertDone(const processing::ProcessResult& result, uint32_t oldRate,
+                   uint16_t oldChannels);
   // The four save dialogs' names and folders, made on first use.
   saving::SaveDialogs& saveDialogs();
   int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save
@@ -496,6 +505,7 @@ class TMainForm : public QMainWindow,
   bool NormaliseRecut = true;
   bool NormaliseDC = true;
   int QuantiseLevel = 4;
+  int ProcessChoice = 0;
   int BarSplit = 9;
   std::string SampleNameLetter = "a";
   bool TransferAborted = false;

@@ -18,15 +18,8 @@ void TMainForm::Options1Click() {}
 void TMainForm::HelpAboutItemClick() {}
 
 // ---- Processing and plug-ins ----
-void TMainForm::Editexternally1Click() {}
 void TMainForm::StripSilence1Click() {}
 void TMainForm::chopbutClick() {}
-void TMainForm::Adjustsamplerate1Click() {}
-void TMainForm::Convert1Click() {}
-void TMainForm::Invert1Click() {}
-void TMainForm::Normalise1Click() {}
-void TMainForm::Bitreduction1Click() {}
 void TMainForm::Randomise1Click() {}
-void TMainForm::Smooth1Click() {}
 void TMainForm::BuildPlugInMenu() {}
 

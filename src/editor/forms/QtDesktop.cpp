@@ -24,6 +24,14 @@ bool QtShell::openPath(const std::string& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(name));
 }
 
+bool QtShell::startProgram(const std::string& program,
+                           const std::vector<std::string>& arguments) {
+  QStringList list;
+  for (const std::string& argument : arguments)
+    list << QFile::decodeName(QByteArray::fromStdString(argument));
+  return QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(program)), list);
+}
+
 bool QtShell::openUrl(const std::string& address) {
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }

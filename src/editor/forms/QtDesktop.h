@@ -9,6 +9,8 @@
 class QtShell final : public platform::Shell {
  public:
   bool openPath(const std::string& path) override;
+  bool startProgram(const std::string& program,
+                    const std::vector<std::string>& arguments) override;
   bool openUrl(const std::string& address) override;
 };
 

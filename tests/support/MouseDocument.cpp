@@ -1,4 +1,4 @@
-#include "editor/MouseDocument.h"
+#include "support/MouseDocument.h"
 
 #include "analysis/Sensitivity.h"
 #include "editor/EditState.h"

@@ -1,4 +1,4 @@
-#include "editor/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,0 +1,66 @@
+#pragma once
+// The processing commands' option dialogs: non-native tool windows with no parent,
+// centred, answered through the modal dialog service by their names ("NormForm",
+// "BitForm", "ConvertForm", "ConRateForm").
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+// Normalise: the target in percent, "Re-cut sample" and "D.C. center".
+class TNormForm final : public QDialog {
+ public:
+  TNormForm();
+  void Edit1Change();
+  QLineEdit* Edit1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QPushButton* Button1;
+  QPushButton* Button2;
+};
+
+// Quantise: the level slider, High (0) to Low (8).
+class TBitForm final : public QDialog {
+ public:
+  TBitForm();
+  QSlider* TrackBar1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+};
+
+// Convert channels: the list for the sample's channel count.
+class TConvertForm final : public QDialog {
+ public:
+  TConvertForm();
+  void FormShow(uint16_t channels);
+  QComboBox* ComboBox1;
+  QPushButton* Button2;
+  QPushButton* Button1;
+
+ private:
+  int remembered_ = 2;  // "Merge Channels" each time the dialog is made
+};
+
+// Adjust sample rate: the rate list with its editable text.
+class TConRateForm final : public QDialog {
+ public:
+  explicit TConRateForm(uint16_t channels);
+  void FormShow(uint32_t sampleRate);
+  void CheckEntryIsNumeric();
+  QComboBox* ComboBox1;
+  QPushButton* Button2;
+  QPushButton* Button1;
+
+ private:
+  uint16_t channels_;
+};
+
+// Answers a dialog through the modal dialog service; true for OK.
+bool askProcessDialog(QDialog& dialog, const std::string& name, QPushButton* ok);

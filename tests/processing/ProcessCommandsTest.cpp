@@ -1,0 +1,411 @@
+// The Process menu's commands through the main window over T/loop.wav: the dialog
+// answered by script, the thread run to its completion, then the sample, the format,
+// the title, the undo state and the player's calls. Every failure must leave the sample,
+// the title and the window as they were, with nothing to undo.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "analysis/Document.h"
+#include "editor/EditState.h"
+#include "editor/PlayerStandIn.h"
+#include "editor/Settings.h"
+#include "editor/UndoModel.h"
+#include "editor/forms/QtDesktop.h"
+#include "platform/Shell.h"
+#include "processing/ProcessCommand.h"
+#include "processing/forms/ProcessDialogs.h"
+#include "support/MainFormFixture.h"
+#include "support/MouseDocument.h"
+#include "support/PcmBytes.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedModalDialogs.h"
+#include "support/Settle.h"
+#include "support/WaveFixtures.h"
+
+namespace {
+
+using Samples = std::vector<int16_t>;
+using editor_testing::enabledAsSet;
+using testing_support::dialogs;
+using testing_support::modalDialogs;
+
+// A work copy that fails: writes past `failWriteAfter` bytes, or the `failRead`-th read.
+class FailingWork final : public processing::WorkStore {
+ public:
+  bool truncate(int64_t size) override { return inner->truncate(size); }
+  bool readAt(int64_t offset, void* dst, int64_t n) override {
+    if (++reads == failRead) return false;
+    return inner->readAt(offset, dst, n);
+  }
+  bool writeAt(int64_t offset, const void* src, int64_t n) override {
+    if (failWriteAfter >= 0 && offset + n > failWriteAfter) return false;
+    return inner->writeAt(offset, src, n);
+  }
+  processing::WorkStore* inner = nullptr;
+  int reads = 0;
+  int failRead = -1;
+  int64_t failWriteAfter = -1;
+};
+
+std::vector<std::filesystem::path> workFiles() {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(QDir::tempPath().toStdString()))
+    if (entry.path().filename().string().rfind("BLRND", 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
+class ProcessCommands : public editor_testing::MainFormFixture {
+ protected:
+  void SetUp() override {
+    MainFormFixture::SetUp();
+    editor_testing::clearMouseDocument();
+  }
+  void TearDown() override {
+    processing::processThreadFactory() = processing::makeProcessThread;
+    platform::installShell(nullptr);
+    editor::settings.EditorPath.clear();
+    window.reset();
+    testing_support::settleLoadAndAnalysis();
+    editor_testing::clearMouseDocument();
+    doc::UndoEnabled = false;
+    doc::UndoSize = 0;
+    MainFormFixture::TearDown();
+  }
+
+  void openLoop(const Samples& samples, uint16_t channels = 1, const std::string& name = "loop.wav") {
+    path = fixtures::scratchPath(name);
+    fixtures::writeFile(path, fixtures::wavFile({.channels = channels},
+                                                fixtures::pcm16(samples, fixtures::Order::Little)));
+    window = std::make_unique<TMainForm>(std::make_unique<editor::PlayerStandIn>(playerLog));
+    window->setCommandLine({"brackenloop", QString::fromStdString(path)});
+    window->FormShow();
+    window->show();
+    testing_support::settleLoadAndAnalysis();
+    ASSERT_EQ(doc::SampleSize, int64_t(samples.size()) * 2);
+    doc::UndoEnabled = true;
+    playerLog->clear();
+  }
+
+  // Serves the event loop until the processing thread's completion has run.
+  void finish() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (processing::ProcessingThread.alive() && std::chrono::steady_clock::now() < until) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(processing::ProcessingThread.alive());
+    testing_support::settleLoadAndAnalysis();
+  }
+
+  // Every thread the commands make works through `failing`.
+  void failThrough(FailingWork& failing) {
+    processing::processThreadFactory() = [&failing](const processing::ProcessJob& job,
+                                                    platform::MemoryStream& sample,
+                                                    processing::WorkStore& work) {
+      failing.inner = &work;
+      return processing::makeProcessThread(job, sample, failing);
+    };
+  }
+
+  Samples sampleNow() const {
+    // The stream may hold more than the sample (a loaded file keeps its tail).
+    const int64_t n = std::min<int64_t>(doc::SampleSize, doc::SampleStream.size());
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    doc::SampleStream.readAt(0, bytes.data(), n);
+    return testing_support::pcmSamples(bytes);
+  }
+  std::string title() const { return window->windowTitle().toStdString(); }
+  bool undoEnabled() const { return enabledAsSet(window->action("mnuUndo")); }
+  void undo() { window->action("mnuUndo")->trigger(); }
+  int playerCalls(const std::string& call) const {
+    return int(std::count(playerLog->begin(), playerLog->end(), call));
+  }
+
+  // The failure box once, and the window as before the command.
+  void expectFailedCleanly(const Samples& before) {
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].request.text,
+              "A processing error has occured!\r\n\r\nPlease check that there is sufficient "
+              "disk space available for temporary \r\nfiles.");
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
+    EXPECT_EQ(sampleNow(), before);
+    EXPECT_EQ(title(), "loop.wav - Brackenloop");
+    EXPECT_EQ(doc::UndoState, 0);
+    EXPECT_FALSE(undoEnabled());
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(editor::ShownCursor, cursorBefore);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+
+  std::string path;
+  std::unique_ptr<TMainForm> window;
+  std::shared_ptr<editor::PlayerStandIn::Log> playerLog =
+      std::make_shared<editor::PlayerStandIn::Log>();
+  int16_t cursorBefore = 0;
+};
+
+TEST_F(ProcessCommands, AdjustSampleRateRelabelsAndUndoes) {
+  const Samples samples(44100, 300);
+  openLoop(samples);
+  modalDialogs().answerOk("ConRateForm", {{"ComboBox1", "22050"}});
+  window->Adjustsamplerate1Click();
+  EXPECT_EQ(doc::SampleRate, 22050u);
+  EXPECT_EQ(doc::SampleByteRate, 44100u);
+  EXPECT_EQ(doc::SampleSize, 88200);
+  EXPECT_EQ(sampleNow(), samples);
+  const std::vector<std::string> order = {"Stop", "Close", "setFormat(22050,1)", "Open"};
+  auto at = playerLog->begin();
+  for (const std::string& call : order) {
+    SCOPED_TRACE(call);
+    at = std::find(at, playerLog->end(), call);
+    ASSERT_NE(at, playerLog->end());
+  }
+  EXPECT_EQ(window->statusText(1), "16 Bit / 22050 hz mono");
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  EXPECT_EQ(doc::UndoState, editor::kUndoRateRelabelled);
+  EXPECT_EQ(doc::UndoRate, 44100u);
+  undo();
+  EXPECT_EQ(doc::SampleRate, 44100u);
+  EXPECT_EQ(doc::SampleByteRate, 88200u);
+}
+
+TEST_F(ProcessCommands, SampleRateDialogSelectsAndRefuses) {
+  struct Row {
+    uint32_t rate;
+    const char* text;
+    bool ok;
+  };
+  for (const Row& r : {Row{44150, "44100", true}, Row{32000, "", false}, Row{11025, "11025", true}}) {
+    SCOPED_TRACE(r.rate);
+    TConRateForm form(1);
+    form.FormShow(r.rate);
+    EXPECT_EQ(form.ComboBox1->currentText().toStdString(), r.text);
+    EXPECT_EQ(form.Button2->isEnabled(), r.ok);
+  }
+  TConRateForm form(1);
+  form.show();
+  for (const auto& [text, ok] : {std::pair{"abc", false}, {"0", false}, {"-5", false}, {"12345", true}}) {
+    SCOPED_TRACE(text);
+    form.ComboBox1->setEditText(text);
+    EXPECT_EQ(form.Button2->isEnabled(), ok);
+  }
+}
+
+TEST_F(ProcessCommands, NormaliseCommitsTheSnapshotOnlyWhenDone) {
+  const Samples in = {-16384, 8192, 1, 3, -1, 16000};
+  openLoop(in);
+  doc::FoundCount = 37;
+  for (size_t i = 0; i < 40; ++i) doc::FoundPoints[i].Position = uint32_t(i * 2);
+  const auto pointsBefore = doc::FoundPoints;
+  modalDialogs().answerOk("NormForm", {{"CheckBox2", "0"}, {"CheckBox1", "0"}});
+  window->Normalise1Click();
+  finish();
+  EXPECT_EQ(sampleNow(), (Samples{-32767, 16383, 1, 5, -1, 31999}));
+  EXPECT_EQ(doc::UndoState, editor::kUndoProcessed);
+  EXPECT_EQ(doc::UndoSize, 12);
+  EXPECT_EQ(std::memcmp(doc::UndoPoints.data(), pointsBefore.data(),
+                        sizeof(doc::UndoPoints[0]) * doc::kSavedRecords),
+            0);
+  EXPECT_EQ(doc::UndoFoundCount, 37);
+  EXPECT_TRUE(undoEnabled());
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  undo();
+  EXPECT_EQ(sampleNow(), in);
+  EXPECT_EQ(title(), "loop.wav - Brackenloop");
+  undo();
+  EXPECT_EQ(sampleNow(), (Samples{-32767, 16383, 1, 5, -1, 31999}));
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+}
+
+TEST_F(ProcessCommands, QuantiseWithoutUndoUsesAWorkFileOfItsOwn) {
+  openLoop({-300, 300, 255, -255, 256, -32768, 32767});
+  doc::UndoEnabled = false;
+  std::vector<std::filesystem::path> whileRunning;
+  std::filesystem::perms mode{};
+  processing::processThreadFactory() = [&](const processing::ProcessJob& job,
+                                           platform::MemoryStream& sample,
+                                           processing::WorkStore& work) {
+    whileRunning = workFiles();
+    if (!whileRunning.empty()) mode = std::filesystem::status(whileRunning[0]).permissions();
+    return processing::makeProcessThread(job, sample, work);
+  };
+  modalDialogs().answerOk("BitForm", {{"TrackBar1", "8"}});
+  window->Bitreduction1Click();
+  finish();
+  EXPECT_EQ(whileRunning.size(), 1u);
+  EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(workFiles().empty());
+  EXPECT_EQ(sampleNow(), (Samples{-256, 256, 0, 0, 256, -32768, 32512}));
+  EXPECT_EQ(doc::UndoState, 0);
+  EXPECT_FALSE(undoEnabled());
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  EXPECT_EQ(playerCalls("Reload"), 1);
+}
+
+TEST_F(ProcessCommands, AWorkCopyThatFailsLeavesNothingToUndo) {
+  Samples in;
+  for (int i = 0; i < 50000; ++i) in.push_back(int16_t(i * 13 % 65536 - 32768));
+  openLoop(in);
+  // A point edit's undo pending: the failed command must not leave it to undo either.
+  doc::UndoState = editor::kUndoPointMoved;
+  window->setCommandEnabled("mnuUndo", true);
+  cursorBefore = editor::ShownCursor;
+  FailingWork failing;
+  failing.failWriteAfter = 4096;
+  failThrough(failing);
+  dialogs().answer(platform::BoxButton::Ok);
+  window->Invert1Click();
+  finish();
+  expectFailedCleanly(in);
+}
+
+TEST_F(ProcessCommands, AThreadThatCannotBeMadeLeavesTheWindowAsItWas) {
+  const Samples in(1000, 77);
+  openLoop(in);
+  doc::UndoEnabled = false;
+  cursorBefore = editor::ShownCursor;
+  processing::processThreadFactory() = [](const processing::ProcessJob&, platform::MemoryStream&,
+                                          processing::WorkStore&) {
+    return std::unique_ptr<processing::ProcessThread>();
+  };
+  dialogs().answer(platform::BoxButton::Ok);
+  window->Invert1Click();
+  expectFailedCleanly(in);
+  EXPECT_TRUE(workFiles().empty());
+}
+
+TEST_F(ProcessCommands, AFailedMergePutsTheStereoSampleBack) {
+  Samples in;
+  for (int i = 0; i < 50000; ++i) in.push_back(int16_t(i * 17 % 65536 - 32768));
+  openLoop(in, 2);
+  doc::StereoLinked = true;
+  // The loader keeps some room past the sample; the stream gets its own size back.
+  const int64_t streamBefore = doc::SampleStream.size();
+  cursorBefore = editor::ShownCursor;
+  FailingWork failing;
+  failing.failRead = 2;
+  failThrough(failing);
+  modalDialogs().answerOk("ConvertForm", {{"ComboBox1", "Merge Channels"}});
+  dialogs().answer(platform::BoxButton::Ok);
+  window->Convert1Click();
+  finish();
+  expectFailedCleanly(in);
+  EXPECT_EQ(doc::SampleSize, 100000);
+  EXPECT_EQ(doc::SampleStream.size(), streamBefore);
+  EXPECT_EQ(doc::SampleChannels, 2);
+  EXPECT_EQ(doc::SampleByteRate, 176400u);
+  EXPECT_TRUE(doc::StereoLinked);
+  ASSERT_GE(playerLog->size(), 2u);
+  EXPECT_EQ((*playerLog)[playerLog->size() - 2], "setFormat(44100,2)");
+  EXPECT_EQ(playerLog->back(), "Open");
+  EXPECT_FALSE(doc::AnalysisRunning);
+  EXPECT_FALSE(doc::AnalysisPending);
+}
+
+TEST_F(ProcessCommands, ConvertAppliesTheNewFormatOnTheMainThread) {
+  openLoop({1, -2, 32767});
+  modalDialogs().answerOk("ConvertForm");
+  window->Convert1Click();
+  finish();
+  EXPECT_EQ(sampleNow(), (Samples{1, 1, -2, -2, 32767, 32767}));
+  EXPECT_EQ(doc::SampleSize, 12);
+  EXPECT_EQ(doc::SampleChannels, 2);
+  EXPECT_EQ(doc::SampleByteRate, 176400u);
+  EXPECT_TRUE(doc::StereoLinked);
+  EXPECT_TRUE(enabledAsSet(window->action("LeftChannel")));
+  EXPECT_EQ(doc::UndoState, editor::kUndoProcessed);
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  const auto format = std::find(playerLog->begin(), playerLog->end(), "setFormat(44100,2)");
+  ASSERT_NE(format, playerLog->end());
+  EXPECT_NE(std::find(format, playerLog->end(), "Open"), playerLog->end());
+
+  window.reset();
+  testing_support::settleLoadAndAnalysis();
+  openLoop({-1, -1, 32767, 32767, -32768, -32768, 3, 0, -3, 0, 1, 1}, 2);
+  modalDialogs().answerOk("ConvertForm", {{"ComboBox1", "Merge Channels"}});
+  window->Convert1Click();
+  finish();
+  EXPECT_EQ(sampleNow(), (Samples{0, 32766, -32768, 1, -1, 0}));
+  EXPECT_EQ(doc::SampleChannels, 1);
+  EXPECT_EQ(doc::SampleByteRate, 88200u);
+  EXPECT_EQ(doc::RightLocator, 12);
+  EXPECT_FALSE(enabledAsSet(window->action("LeftChannel")));
+  EXPECT_FALSE(enabledAsSet(window->action("RightChannel")));
+  EXPECT_NE(std::find(playerLog->begin(), playerLog->end(), "setFormat(44100,1)"), playerLog->end());
+  // Undo brings the stereo sample and its format back.
+  undo();
+  EXPECT_EQ(doc::SampleChannels, 2);
+  EXPECT_EQ(sampleNow(), (Samples{-1, -1, 32767, 32767, -32768, -32768, 3, 0, -3, 0, 1, 1}));
+}
+
+TEST_F(ProcessCommands, CancelChangesNothingButStoppedPlayback) {
+  const Samples in = {5, 6, 7};
+  openLoop(in);
+  modalDialogs().answerCancel("NormForm");
+  window->Normalise1Click();
+  EXPECT_EQ(sampleNow(), in);
+  EXPECT_FALSE(doc::Busy);
+  EXPECT_EQ(doc::UndoState, 0);
+  EXPECT_EQ(title(), "loop.wav - Brackenloop");
+  EXPECT_TRUE(processing::ProcessingThread.get() == nullptr);
+}
+
+TEST_F(ProcessCommands, EditExternallyStartsTheEditorWithTheFileAsOneArgument) {
+  openLoop(Samples(100, 1), 1, "my \"loop\"; x.wav");
+  QtShell shell;
+  platform::installShell(&shell);
+
+  editor::settings.EditorPath = "";
+  dialogs().answer(platform::BoxButton::Ok);
+  window->Editexternally1Click();
+  ASSERT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(dialogs().boxes()[0].request.text, "No wave editor specified!");
+  EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
+
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path script = folder / "editor.sh";
+  const std::filesystem::path out = folder / "args.txt";
+  {
+    std::ofstream s(script);
+    s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string()
+      << ".part'\nmv '" << out.string() << ".part' '" << out.string() << "'\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  editor::settings.EditorPath = script.string();
+  dialogs().reset();
+  playerLog->clear();
+  window->Editexternally1Click();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream got(out);
+  std::stringstream text;
+  text << got.rdbuf();
+  EXPECT_EQ(text.str(), path + "\n");
+  EXPECT_TRUE(dialogs().boxes().empty());
+  EXPECT_EQ(playerCalls("Stop"), 0);
+
+  editor::settings.EditorPath = (folder / "no-such-editor").string();
+  dialogs().answer(platform::BoxButton::Ok);
+  window->Editexternally1Click();
+  ASSERT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(dialogs().boxes()[0].request.text,
+            "Error opening sample editor -\r\n\r\nCheck sample editor location is correct in "
+            "options");
+}
+
+}  // namespace
