@@ -1,6 +1,7 @@
 #include "analysis/DocumentResets.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "analysis/Document.h"
@@ -135,6 +136,11 @@ void StopAndClosePlayer() {
 void SetCurrentFile(const std::string& path) {
   CurrentFile = path;
   documentHost().refreshFileMenu();
+}
+
+std::string documentTitle(bool modified) {
+  const std::string name = std::filesystem::path(CurrentFile).filename().string();
+  return name + (modified ? "* - " : " - ") + kTitle;
 }
 
 bool HasModifiedMark(const std::string& caption) {

@@ -24,6 +24,8 @@ void ResetDocument();
 // An empty "Untitled" document for a paste to fill.
 void NewEmptyDocument();
 
+// The title: the file name without folder, then "* - Brackenloop" or " - Brackenloop".
+std::string documentTitle(bool modified);
 // True when the title carries the modified mark.
 bool HasModifiedMark(const std::string& caption);
 

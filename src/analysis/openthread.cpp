@@ -1,7 +1,6 @@
 #include "analysis/openthread.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "analysis/Document.h"
@@ -140,7 +139,7 @@ void ttload::ReadFile() {
 
 void ttload::ShowFileInfo() {
   DocumentHost& host = documentHost();
-  host.setCaption(std::filesystem::path(CurrentFile).filename().string() + " - Brackenloop");
+  host.setCaption(documentTitle(false));
   host.setStatusText(1, formatStatus());
 }
 

@@ -1,7 +1,6 @@
 #include "editor/UndoModel.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include "analysis/Document.h"
@@ -114,11 +113,6 @@ bool isRangeCode(uint8_t code) {
          code == kUndoRandomisedFindNew || code == kUndoRandomisedKeep;
 }
 
-std::string documentTitle(bool modified) {
-  const std::string name = std::filesystem::path(doc::CurrentFile).filename().string();
-  return name + (modified ? "* - Brackenloop" : " - Brackenloop");
-}
-
 void clearSelection(analysis::DocumentHost& host) {
   doc::SegmentSelected = false;
   doc::SelectedIndex = 1;
@@ -133,7 +127,7 @@ void UndoModel::ResetUndoCaption() {
   doc::UndoTitleClean = !analysis::HasModifiedMark(host_.caption());
 }
 
-void UndoModel::markModified() { host_.setCaption(documentTitle(true)); }
+void UndoModel::markModified() { host_.setCaption(analysis::documentTitle(true)); }
 
 void UndoModel::enableUndo(analysis::DocumentHost& host) {
   host.setCommandEnabled("mnuUndo", true);
@@ -258,7 +252,7 @@ void UndoModel::exchange() {
 
 void UndoModel::exchangeTitle(uint8_t code) {
   if (doc::UndoTitleClean) {
-    host_.setCaption(documentTitle(false));
+    host_.setCaption(analysis::documentTitle(false));
     doc::UndoTitleClean = false;
     return;
   }

@@ -6,7 +6,6 @@
 // document's host, the transport and the view window.
 
 #include <cstdint>
-#include <string>
 
 #include "analysis/DocumentHost.h"
 #include "editor/TransportControl.h"
@@ -39,9 +38,6 @@ enum UndoCode : uint8_t {
 bool isPointCode(uint8_t code);  // 3..8, 14, 15
 bool isWholeSampleCode(uint8_t code);  // 2, 11, 12
 bool isRangeCode(uint8_t code);  // 9, 10, 13, 16, 17
-
-// The title: the file name without folder, then "* - Brackenloop" or " - Brackenloop".
-std::string documentTitle(bool modified);
 
 // A whole-sample change leaves no segment selected: its offsets may lie past the end.
 void clearSelection(analysis::DocumentHost& host);
