@@ -19,9 +19,13 @@ void recordPointUndo(uint8_t code, int32_t index, DocumentHost& host) {
   enablePointUndo(host);
 }
 
-void keepPointsForUndo(DocumentHost& host) {
+void copyPointsForUndo() {
   std::copy_n(doc::FoundPoints.begin(), doc::kSavedRecords, doc::UndoPoints.begin());
   doc::UndoFoundCount = doc::FoundCount;
+}
+
+void keepPointsForUndo(DocumentHost& host) {
+  copyPointsForUndo();
   enablePointUndo(host);
 }
 

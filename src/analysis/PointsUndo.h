@@ -16,7 +16,9 @@ void enablePointUndo(DocumentHost& host = documentHost());
 // A point edit: UndoState := code, UndoFoundCount := index, then enablePointUndo.
 void recordPointUndo(uint8_t code, int32_t index, DocumentHost& host = documentHost());
 
-// FoundPoints records 0..8192 and FoundCount into the undo copy, then enablePointUndo.
+// FoundPoints records 0..8192 and FoundCount into the undo copy; nothing enabled yet.
+void copyPointsForUndo();
+// copyPointsForUndo, then enablePointUndo.
 void keepPointsForUndo(DocumentHost& host = documentHost());
 
 }  // namespace analysis

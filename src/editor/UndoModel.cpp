@@ -5,6 +5,7 @@
 
 #include "analysis/Document.h"
 #include "analysis/DocumentResets.h"
+#include "analysis/PointsUndo.h"
 #include "editor/FoundTable.h"
 #include "platform/FileStream.h"
 
@@ -160,8 +161,7 @@ void UndoModel::prepareWholeSample() {
   doc::UndoChannels = doc::SampleChannels == 1 ? 1 : 2;
   doc::UndoStart = 0;
   doc::UndoRate = doc::SampleRate;
-  std::copy_n(doc::FoundPoints.begin(), doc::kSavedRecords, doc::UndoPoints.begin());
-  doc::UndoFoundCount = doc::FoundCount;
+  analysis::copyPointsForUndo();
 }
 
 void UndoModel::commitWholeSample(analysis::DocumentHost& host, int64_t size, uint8_t code) {
