@@ -16,28 +16,27 @@ const QMimeData* held() {
   return board ? board->mimeData() : nullptr;
 }
 
+// The first of our wave types the clipboard holds; nullptr without one.
+const char* heldWaveType(const QMimeData* data) {
+  if (!data) return nullptr;
+  for (const char* type : kWaveTypes)
+    if (data->hasFormat(type)) return type;
+  return nullptr;
+}
+
 }  // namespace
 
 QtClipboard::QtClipboard() = default;
 QtClipboard::~QtClipboard() = default;
 
-bool QtClipboard::hasWave() const {
-  const QMimeData* data = held();
-  if (!data) return false;
-  for (const char* type : kWaveTypes)
-    if (data->hasFormat(type)) return true;
-  return false;
-}
+bool QtClipboard::hasWave() const { return heldWaveType(held()) != nullptr; }
 
 std::optional<std::vector<uint8_t>> QtClipboard::readWave() {
   const QMimeData* data = held();
-  if (!data) return std::nullopt;
-  for (const char* type : kWaveTypes) {
-    if (!data->hasFormat(type)) continue;
-    const QByteArray bytes = data->data(type);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-  }
-  return std::nullopt;
+  const char* type = heldWaveType(data);
+  if (!type) return std::nullopt;
+  const QByteArray bytes = data->data(type);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool QtClipboard::writeWave(std::vector<uint8_t> image) {
