@@ -121,6 +121,14 @@ void clearSelection(analysis::DocumentHost& host) {
   host.setCommandEnabled("SaveSelectItem", false);
 }
 
+void showWholeSample(analysis::DocumentHost& host, ViewWindow& window) {
+  doc::ZoomFactor = 1.0;
+  doc::ViewStart = 0;
+  doc::ViewEnd = doc::ViewLength = doc::SampleSize;
+  window.placeLocatorButtons(locatorButtons(window.waveWidth()));
+  clearSelection(host);
+}
+
 // ---- Recording ----
 
 void UndoModel::ResetUndoCaption() {
@@ -362,13 +370,9 @@ void showChannelControls(analysis::DocumentHost& host, ViewWindow& window) {
 }
 
 void UndoModel::wholeSampleView() {
-  doc::ZoomFactor = 1.0;
-  doc::ViewStart = 0;
-  doc::ViewEnd = doc::ViewLength = doc::SampleSize;
   doc::LeftLocator = 0;
   doc::RightLocator = doc::SampleSize;
-  window_.placeLocatorButtons(locatorButtons(window_.waveWidth()));
-  clearSelection(host_);
+  showWholeSample(host_, window_);
   transport_.Button24Click();
 }
 

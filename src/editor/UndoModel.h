@@ -41,6 +41,9 @@ bool isRangeCode(uint8_t code);  // 9, 10, 13, 16, 17
 
 // A whole-sample change leaves no segment selected: its offsets may lie past the end.
 void clearSelection(analysis::DocumentHost& host);
+// After a whole-sample change: zoom 1 over the whole sample, the locator buttons placed
+// for the locators as they now stand, and no segment selected.
+void showWholeSample(analysis::DocumentHost& host, ViewWindow& window);
 
 // The channel items, the "L + R" button and the top segment bar as the sample's channels
 // and link state want them: mono, linked stereo or stereo edited apart.

@@ -137,16 +137,12 @@ void TMainForm::mnuPasteAllKeepClick() {
   doc::RightLocator = doc::SampleSize;
   doc::LeftLocator = std::min(doc::LeftLocator, doc::SampleSize);
   doc::DragLineShown = false;
-  doc::ZoomFactor = 1.0;
-  doc::ViewStart = 0;
-  doc::ViewEnd = doc::ViewLength = doc::SampleSize;
-  editor::clearSelection(*this);
+  editor::showWholeSample(*this, view);
   if (findNew) {
     doc::PointsReplaced = true;
     segmentPointsAtTheEnds();
   }
   keepFoundPointsInside();
-  placeLocatorButtons(editor::locatorButtons(Paintbox1->width()));
 
   const bool stereo = doc::SampleChannels == 2;
   if (stereo && (oldChannels != 2 || intoNew)) {

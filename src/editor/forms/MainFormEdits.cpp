@@ -115,11 +115,7 @@ void TMainForm::CropRegion1Click() {
   doc::LeftLocator = 0;
   doc::RightLocator = doc::SampleSize;
   doc::DragLineShown = false;
-  doc::ZoomFactor = 1.0;
-  doc::ViewStart = 0;
-  doc::ViewEnd = doc::ViewLength = doc::SampleSize;
-  editor::clearSelection(*this);
-  placeLocatorButtons(editor::locatorButtons(Paintbox1->width()));
+  editor::showWholeSample(*this, view);
   undo.markModified();
   ClearBusy();
   PopUp11Click();
