@@ -1,13 +1,8 @@
 #include "export/SaveThread.h"
 
 #include "analysis/Document.h"
-#include "export/SaveBody.h"
 
 namespace exporting {
-
-SaveThread::SaveThread(SaveJob job) : job_(std::move(job)) {}
-
-void SaveThread::execute() { result_ = runSave(job_); }
 
 platform::Thread* startWorkerThread(std::unique_ptr<platform::Thread> thread,
                                     std::function<void()> done) {

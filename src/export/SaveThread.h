@@ -4,25 +4,35 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "export/SaveBody.h"
 #include "export/SaveJob.h"
 #include "platform/Thread.h"
 
 namespace exporting {
 
-class SaveThread : public platform::Thread {
+// A worker built from its job alone: `work` does the job on the thread and the result is
+// kept for the completion handler.
+template <class Job, class Result, Result (*work)(const Job&)>
+class JobThread : public platform::Thread {
  public:
-  explicit SaveThread(SaveJob job);
-  const SaveJob& job() const { return job_; }
+  explicit JobThread(Job job) : job_(std::move(job)) {}
+  const Job& job() const { return job_; }
   // Complete once the thread has finished; read it in OnTerminate.
-  const SaveResult& result() const { return result_; }
+  const Result& result() const { return result_; }
 
  protected:
-  void execute() override;
+  void execute() override { result_ = work(job_); }
 
  private:
-  const SaveJob job_;
-  SaveResult result_;
+  const Job job_;
+  Result result_;
+};
+
+class SaveThread : public JobThread<SaveJob, SaveResult, runSave> {
+ public:
+  using JobThread::JobThread;
 };
 
 // Starts a worker as every save command does: normal priority, `done` as its end

@@ -2,7 +2,6 @@
 
 #include "export/DlsBank.h"
 #include "export/FileIONotifier.h"
-#include "export/SaveThread.h"
 #include "export/Sf2Bank.h"
 #include "platform/Dialogs.h"
 
@@ -27,10 +26,6 @@ BankSaveResult runBankSave(const BankJob& job) {
   }
   return result;
 }
-
-tfontsave::tfontsave(BankJob job) : job_(std::move(job)) {}
-
-void tfontsave::execute() { result_ = runBankSave(job_); }
 
 platform::Thread* startFontSaveThread(std::unique_ptr<tfontsave> thread,
                                       std::function<void(const tfontsave&)> done) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/BankJob.h"
+#include "export/SaveThread.h"
 #include "platform/Thread.h"
 
 namespace exporting {
@@ -23,19 +24,9 @@ struct BankSaveResult {
 // The passes' work, on whatever thread runs it.
 BankSaveResult runBankSave(const BankJob& job);
 
-class tfontsave final : public platform::Thread {
+class tfontsave final : public JobThread<BankJob, BankSaveResult, runBankSave> {
  public:
-  explicit tfontsave(BankJob job);
-  const BankJob& job() const { return job_; }
-  // Complete once the thread has finished; read it in OnTerminate.
-  const BankSaveResult& result() const { return result_; }
-
- protected:
-  void execute() override;
-
- private:
-  const BankJob job_;
-  BankSaveResult result_;
+  using JobThread::JobThread;
 };
 
 // Started as every save thread is; `done` runs on the main thread with the finished

@@ -2,7 +2,6 @@
 
 #include "export/ChannelPass.h"
 #include "export/MidiTemplate.h"
-#include "export/SaveThread.h"
 #include "platform/Dialogs.h"
 
 namespace exporting {
@@ -37,10 +36,6 @@ MidiSaveResult runMidiSave(const MidiJob& job) {
   }
   return result;
 }
-
-tmidisave::tmidisave(MidiJob job) : job_(std::move(job)) {}
-
-void tmidisave::execute() { result_ = runMidiSave(job_); }
 
 platform::Thread* startMidiSaveThread(std::unique_ptr<tmidisave> thread,
                                       std::function<void(const tmidisave&)> done) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/MidiJob.h"
+#include "export/SaveThread.h"
 #include "platform/Thread.h"
 
 namespace exporting {
@@ -27,19 +28,9 @@ struct MidiSaveResult {
 // The passes' work, on whatever thread runs it.
 MidiSaveResult runMidiSave(const MidiJob& job);
 
-class tmidisave final : public platform::Thread {
+class tmidisave final : public JobThread<MidiJob, MidiSaveResult, runMidiSave> {
  public:
-  explicit tmidisave(MidiJob job);
-  const MidiJob& job() const { return job_; }
-  // Complete once the thread has finished; read it in OnTerminate.
-  const MidiSaveResult& result() const { return result_; }
-
- protected:
-  void execute() override;
-
- private:
-  const MidiJob job_;
-  MidiSaveResult result_;
+  using JobThread::JobThread;
 };
 
 // Started as every save thread is; `done` runs on the main thread with the finished

@@ -16,7 +16,6 @@
 #include "editor/SaveWindowFixture.h"
 #include "export/SaveSettings.h"
 #include "export/forms/SaveDialogs.h"
-#include "support/AnsweringKeymap.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSaveDialogs.h"
 
@@ -52,10 +51,6 @@ class BankCommands : public editor_testing::SaveWindowFixture {
     exporting::ChainSoundBank = 0;
     SaveWindowFixture::TearDown();
   }
-  void installKeymap(const exporting::KeymapSnapshot& snapshot) {
-    keymap = std::make_unique<testing_support::AnsweringKeymap>(snapshot);
-    exporting::installKeymapSettings(keymap.get());
-  }
   // Scenario A: mono, 4000 bytes, points 1000, 2000, 3000, from T/loop.wav.
   void scenarioA() {
     loadMono(4000, (T / "loop.wav").string());
@@ -81,15 +76,8 @@ class BankCommands : public editor_testing::SaveWindowFixture {
     window->setCommandChecked("RightChannel", true);
     setPoints(points);
   }
-  std::vector<std::string> boxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
-    return texts;
-  }
   size_t filesInT() const { return size_t(std::distance(fs::directory_iterator(T), {})); }
   saving::SaveDialogState& fontDialog() { return window->saveDialogs().SaveFontDialog; }
-
-  std::unique_ptr<testing_support::AnsweringKeymap> keymap;
 };
 
 TEST_F(BankCommands, SaveToSoundBankFileWritesTheSoundFont) {
@@ -215,7 +203,7 @@ TEST_F(BankCommands, RefusedBeforeAnyThread) {
     if (c.dialogShows) saveDialogs().answerPath((T / c.name).string());
     dialogs().answer(BoxButton::Ok);
     exporting::ChainSoundBank = c.chained;
-    installKeymap({});
+    installKeymap(exporting::KeymapSnapshot{});
     window->SaveSFItemClick();
     EXPECT_EQ(keymap->shown(), c.keymapShows);
     EXPECT_EQ(boxTexts(), c.boxes);

@@ -15,7 +15,6 @@
 #include "editor/Settings.h"
 #include "export/SaveSettings.h"
 #include "export/forms/SaveDialogs.h"
-#include "support/AnsweringKeymap.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSaveDialogs.h"
 
@@ -55,7 +54,7 @@ class MidiCommands : public editor_testing::SaveWindowFixture {
     loadMono(176400, (T / "loop.wav").string());
     setPoints({44100, 88200, 132300});
     setBarsAndBeats("1", "0");
-    installKeymap({});
+    installKeymap(exporting::KeymapSnapshot{});
   }
   void TearDown() override {
     exporting::ChainSoundBank = 0;
@@ -67,18 +66,7 @@ class MidiCommands : public editor_testing::SaveWindowFixture {
     window->setBeatsCaption(beats);
     window->UpdateTempo();
   }
-  void installKeymap(const exporting::KeymapSnapshot& snapshot) {
-    keymap = std::make_unique<testing_support::AnsweringKeymap>(snapshot);
-    exporting::installKeymapSettings(keymap.get());
-  }
   saving::SaveDialogState& midiDialog() { return window->saveDialogs().SaveMidDialog; }
-  std::vector<std::string> boxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
-    return texts;
-  }
-
-  std::unique_ptr<testing_support::AnsweringKeymap> keymap;
 };
 
 TEST_F(MidiCommands, SaveMidiTimingTemplateWritesTheFileOfTheRegion) {
@@ -138,9 +126,7 @@ TEST_F(MidiCommands, EndsWithoutAThreadLeaveNoChainAndNoSkip) {
     SCOPED_TRACE(c.what);
     dialogs().reset();
     saveDialogs().reset();
-    keymap = std::make_unique<testing_support::AnsweringKeymap>(
-        exporting::KeymapAnswer{c.keymapOk, true, 30, {}});
-    exporting::installKeymapSettings(keymap.get());
+    installKeymap(exporting::KeymapAnswer{c.keymapOk, true, 30, {}});
     setBarsAndBeats(c.tempoSet ? "1" : "0", "0");
     if (!c.tempoSet) dialogs().answer(BoxButton::Cancel);
     if (c.saveDialogShows) saveDialogs().answerCancel();

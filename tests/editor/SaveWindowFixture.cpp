@@ -8,6 +8,7 @@
 #include "analysis/Document.h"
 #include "analysis/Sensitivity.h"
 #include "export/KeymapSettings.h"
+#include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -88,5 +89,21 @@ void SaveWindowFixture::waitForSave() {
 }
 
 std::string SaveWindowFixture::title() const { return window->windowTitle().toStdString(); }
+
+std::vector<std::string> SaveWindowFixture::boxTexts() {
+  std::vector<std::string> texts;
+  for (const auto& box : testing_support::dialogs().boxes()) texts.push_back(box.request.text);
+  return texts;
+}
+
+void SaveWindowFixture::installKeymap(const exporting::KeymapSnapshot& snapshot) {
+  keymap = std::make_unique<testing_support::AnsweringKeymap>(snapshot);
+  exporting::installKeymapSettings(keymap.get());
+}
+
+void SaveWindowFixture::installKeymap(const exporting::KeymapAnswer& answer) {
+  keymap = std::make_unique<testing_support::AnsweringKeymap>(answer);
+  exporting::installKeymapSettings(keymap.get());
+}
 
 }  // namespace editor_testing

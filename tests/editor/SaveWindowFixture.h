@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AnsweringKeymap.h"
 #include "support/MainFormFixture.h"
 
 namespace editor_testing {
@@ -33,8 +34,14 @@ class SaveWindowFixture : public MainFormFixture {
   static void waitForSave();
 
   std::string title() const;
+  // The texts of the boxes shown so far.
+  static std::vector<std::string> boxTexts();
+  // `keymap` answers the keymap settings from now on.
+  void installKeymap(const exporting::KeymapSnapshot& snapshot);
+  void installKeymap(const exporting::KeymapAnswer& answer);
 
   std::unique_ptr<TMainForm> window;
+  std::unique_ptr<testing_support::AnsweringKeymap> keymap;
   std::filesystem::path T;
 };
 

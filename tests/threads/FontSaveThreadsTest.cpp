@@ -16,26 +16,15 @@
 #include "export/KeymapModel.h"
 #include "export/Sf2Bank.h"
 #include "export/fontsave.h"
-#include "platform/Dialogs.h"
-#include "platform/MainLoop.h"
-#include "support/RecordingBoxes.h"
 #include "support/ServeMainLoop.h"
-#include "support/StereoApart.h"
-#include "support/WaveFixtures.h"
+#include "threads/PassFailureFixture.h"
 
 namespace {
 
-using testing_support::RecordingBoxes;
+using FontSaveThreads = testing_support::PassFailureFixture;
 
-TEST(FontSaveThreads, PassesWriteWhileTheMainThreadWorks) {
-  platform::mainloop::install(nullptr);
-  RecordingBoxes boxes;
-  platform::installDialogService(&boxes);
-  const std::filesystem::path folder =
-      std::filesystem::path(fixtures::scratchPath("x")).parent_path();
-  testing_support::openStereoApart((folder / "main.wav").string());
-  // The left pass's name is taken by a folder: its box comes through the main thread.
-  std::filesystem::create_directories(folder / "xL.sf2");
+TEST_F(FontSaveThreads, PassesWriteWhileTheMainThreadWorks) {
+  open(".sf2");
 
   exporting::KeymapSnapshot keymap;
   bool done = false;
@@ -60,11 +49,6 @@ TEST(FontSaveThreads, PassesWriteWhileTheMainThreadWorks) {
   EXPECT_EQ(result.failed, std::vector<std::string>{(folder / "xL.sf2").string()});
   ASSERT_EQ(result.written, std::vector<std::string>{(folder / "xR.sf2").string()});
   EXPECT_GT(std::filesystem::file_size(folder / "xR.sf2"), 176400u);
-
-  platform::installDialogService(nullptr);
-  doc::SampleStream.clear();
-  doc::FileLoaded = false;
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

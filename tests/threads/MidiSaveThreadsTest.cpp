@@ -15,26 +15,15 @@
 #include "export/KeymapModel.h"
 #include "export/MidiJob.h"
 #include "export/midsave.h"
-#include "platform/Dialogs.h"
-#include "platform/MainLoop.h"
-#include "support/RecordingBoxes.h"
 #include "support/ServeMainLoop.h"
-#include "support/StereoApart.h"
-#include "support/WaveFixtures.h"
+#include "threads/PassFailureFixture.h"
 
 namespace {
 
-using testing_support::RecordingBoxes;
+using MidiSaveThreads = testing_support::PassFailureFixture;
 
-TEST(MidiSaveThreads, PassesWriteWhileTheMainThreadWorks) {
-  platform::mainloop::install(nullptr);
-  RecordingBoxes boxes;
-  platform::installDialogService(&boxes);
-  const std::filesystem::path folder =
-      std::filesystem::path(fixtures::scratchPath("x")).parent_path();
-  testing_support::openStereoApart((folder / "main.wav").string());
-  // The left pass's name is taken by a folder: its box comes through the main thread.
-  std::filesystem::create_directories(folder / "xL.mid");
+TEST_F(MidiSaveThreads, PassesWriteWhileTheMainThreadWorks) {
+  open(".mid");
 
   exporting::KeymapSnapshot keymap;
   keymap.reverse = true;
@@ -61,11 +50,6 @@ TEST(MidiSaveThreads, PassesWriteWhileTheMainThreadWorks) {
   // Header 14, track head 8, name 15, 4/4 8, tempo 7, filter pair 8, three notes of 9,
   // end 4.
   EXPECT_EQ(std::filesystem::file_size(folder / "xR.mid"), 91u);
-
-  platform::installDialogService(nullptr);
-  doc::SampleStream.clear();
-  doc::FileLoaded = false;
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
