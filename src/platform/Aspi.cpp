@@ -69,6 +69,13 @@ void writeBack(ExecSrb& srb, const Result& result) {
                 srb.BufPointer);
 }
 
+void finishCommand(ExecSrb& srb, const Command& command, const Result& result) {
+  traceCommand(command, result);
+  if (!(command.Flags & SRB_POSTING)) return;
+  writeBack(srb, result);
+  if (srb.PostProc) srb.PostProc();
+}
+
 uint32_t supportInfoOf(size_t adapters) {
   return uint32_t(SS_COMP) << 8 | uint32_t(std::min<size_t>(adapters, 255));
 }

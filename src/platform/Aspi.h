@@ -233,6 +233,9 @@ void traceCommand(const Command& command, const Result& result);
 // ---- Shared by the backends ----
 Command commandOf(const ExecSrb& srb);
 void writeBack(ExecSrb& srb, const Result& result);
+// On the main thread once a command has run: traces it and, for a posting command,
+// writes the result back and runs the posting routine.
+void finishCommand(ExecSrb& srb, const Command& command, const Result& result);
 // supportInfo and inquireAdapter over the adapters' names.
 uint32_t supportInfoOf(size_t adapters);
 uint32_t answerAdapterInquiry(AdapterInquirySrb& srb, const std::vector<std::string>& names);

@@ -162,11 +162,7 @@ class SgLayer final : public Layer {
       const Result result = run(job.command);
       const std::shared_ptr<std::atomic<bool>> open = open_;
       mainloop::post([open, job = std::move(job), result] {
-        if (!*open) return;
-        traceCommand(job.command, result);
-        if (!(job.command.Flags & SRB_POSTING)) return;
-        writeBack(*job.srb, result);
-        if (job.srb->PostProc) job.srb->PostProc();
+        if (*open) finishCommand(*job.srb, job.command, result);
       });
     }
   }

@@ -76,10 +76,7 @@ class SimLayer final : public Layer {
   void complete(ExecSrb& srb, const Command& command) {
     const Result result = resultOf(command, outcomeOf(command));
     --bus_.inFlight_;
-    traceCommand(command, result);
-    if (!(command.Flags & SRB_POSTING)) return;
-    writeBack(srb, result);
-    if (srb.PostProc) srb.PostProc();
+    finishCommand(srb, command, result);
   }
 
   Outcome outcomeOf(const Command& command) {

@@ -26,7 +26,7 @@ void installMidiDevices(const MidiDeviceList* devices);
 class MidiPort {
  public:
   virtual ~MidiPort() = default;
-  virtual int numDevs() const = 0;
+  int numDevs() const { return int(names().size()); }
   // The device the port opens; its ProductName is "" out of range.
   int DeviceID = 0;
   std::string ProductName() const;
@@ -43,17 +43,11 @@ class MidiPort {
 };
 
 class MidiInput final : public MidiPort {
- public:
-  int numDevs() const override { return int(names().size()); }
-
  protected:
   const std::vector<std::string>& names() const override;
 };
 
 class MidiOutput final : public MidiPort {
- public:
-  int numDevs() const override { return int(names().size()); }
-
  protected:
   const std::vector<std::string>& names() const override;
 };

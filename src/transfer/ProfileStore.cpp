@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/RegistryHive.h"
+
 namespace transfer {
 
 const char kSamplersKey[] = "SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\Samplers";
@@ -15,13 +17,6 @@ std::string trimmed(const std::string& text) {
   auto first = std::find_if_not(text.begin(), text.end(), blank);
   auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
   return first < last ? std::string(first, last) : std::string();
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
 }
 
 }  // namespace
@@ -51,8 +46,9 @@ std::optional<int> ProfileStore::store(const std::string& typed,
   const std::optional<platform::RegistryKey> key = open(false);
   if (!key) return std::nullopt;
   const std::vector<std::string> before = key->valueNames();
-  const auto found = std::find_if(before.begin(), before.end(),
-                                  [&](const std::string& n) { return sameName(n, name); });
+  const auto found = std::find_if(before.begin(), before.end(), [&](const std::string& n) {
+    return platform::sameRegistryName(n, name);
+  });
   const ProfileBytes bytes = encodeProfile(profile);
   if (!key->writeBinary(name, {bytes.begin(), bytes.end()})) return std::nullopt;
   return int(found - before.begin());

@@ -17,6 +17,7 @@
 
 #include "platform/Aspi.h"
 #include "support/FakeSgTree.h"
+#include "support/InquirySrb.h"
 #include "support/ServeMainLoop.h"
 
 namespace {
@@ -86,16 +87,6 @@ class SgLayerTest : public testing::Test {
   std::shared_ptr<aspi::Layer> layer;
 };
 
-aspi::ExecSrb inquiry(uint8_t target, uint8_t* buffer, uint32_t length = 96) {
-  aspi::ExecSrb srb;
-  srb.Flags = aspi::SRB_POSTING | aspi::SRB_DIR_IN;
-  srb.Target = target;
-  srb.BufLen = length;
-  srb.BufPointer = buffer;
-  srb.CDBByte = {0x12, 0, 0, 0, uint8_t(length), 0};
-  return srb;
-}
-
 TEST_F(SgLayerTest, RequestMapping) {
   ASSERT_TRUE(layer);
   struct Row {
@@ -143,7 +134,7 @@ TEST_F(SgLayerTest, RequestMapping) {
 
 TEST_F(SgLayerTest, LongTransfersGetALongerTimeout) {
   std::vector<uint8_t> buffer(64 * 1024 + 2);
-  aspi::ExecSrb srb = inquiry(2, buffer.data());
+  aspi::ExecSrb srb = testing_support::inquirySrb(2, buffer.data());
   srb.BufLen = uint32_t(buffer.size());
   runToCompletion(srb);
   const std::lock_guard lock(mutex);
@@ -187,7 +178,7 @@ TEST_F(SgLayerTest, ResultMapping) {
     SCOPED_TRACE(row.what);
     answer = row.answer;
     std::vector<uint8_t> buffer(96, 0xEE);
-    aspi::ExecSrb srb = inquiry(2, buffer.data());
+    aspi::ExecSrb srb = testing_support::inquirySrb(2, buffer.data());
     srb.SenseArea.fill(0x77);
     runToCompletion(srb);
     EXPECT_EQ(srb.Status, row.status);
@@ -223,7 +214,7 @@ TEST_F(SgLayerTest, TargetsOnTheFakeTree) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << int(row.haId) << ":" << int(row.target));
-    aspi::ExecSrb srb = inquiry(row.target, buffer.data());
+    aspi::ExecSrb srb = testing_support::inquirySrb(row.target, buffer.data());
     srb.HaId = row.haId;
     runToCompletion(srb);
     EXPECT_EQ(srb.Status, row.status);

@@ -8,6 +8,7 @@
 
 #include "platform/Aspi.h"
 #include "platform/Timers.h"
+#include "support/InquirySrb.h"
 #include "support/SimInquiryDevice.h"
 
 namespace {
@@ -23,12 +24,7 @@ class SimBusTest : public testing::Test {
     layer = bus.openLayer();
   }
   aspi::ExecSrb inquiry(uint8_t target, std::vector<std::string>* log, std::string tag) {
-    aspi::ExecSrb srb;
-    srb.Flags = aspi::SRB_POSTING | aspi::SRB_DIR_IN;
-    srb.Target = target;
-    srb.BufLen = 96;
-    srb.BufPointer = buffer.data();
-    srb.CDBByte = {0x12, 0, 0, 0, 96, 0};
+    aspi::ExecSrb srb = testing_support::inquirySrb(target, buffer.data());
     srb.PostProc = [log, tag] { log->push_back(tag); };
     return srb;
   }

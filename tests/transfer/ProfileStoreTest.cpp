@@ -49,6 +49,19 @@ TEST_F(ProfileStoreTest, ListsInCreationOrderAndOverwritesInPlace) {
   EXPECT_EQ(store.names(false), std::vector<std::string>{"B"});
 }
 
+// The position a store reports is the one the key keeps: a name the key folds into an
+// existing one beyond ASCII is overwritten in place, not added at the end.
+TEST_F(ProfileStoreTest, OverwritesANameThatDiffersInCaseBeyondAscii) {
+  ASSERT_TRUE(store.names(true));
+  EXPECT_EQ(store.store("B", ofType(1)), 0);
+  EXPECT_EQ(store.store("\xC3\x84kai", ofType(1)), 1);  // "Äkai"
+  EXPECT_EQ(store.store("\xC3\xA4KAI", ofType(5)), 1);  // "äKAI"
+  EXPECT_EQ(store.names(false), (std::vector<std::string>{"B", "\xC3\x84kai"}));
+  const std::optional<platform::RegistryData> akai = store.read("\xC3\x84kai");
+  ASSERT_TRUE(akai);
+  EXPECT_EQ(profileOf(*akai), ofType(5));
+}
+
 TEST_F(ProfileStoreTest, CorruptValues) {
   ASSERT_TRUE(store.names(true));
   const auto key = registry.open(platform::RegistryRoot::LocalMachine, kSamplersKey, false);

@@ -16,6 +16,7 @@
 #include "platform/Thread.h"
 #include "support/RecordingHost.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ServeMainLoop.h"
 #include "transfer/AkaiS2000Driver.h"
 #include "transfer/SDSDriver.h"
 #include "transfer/SMIDIDriver.h"
@@ -145,13 +146,7 @@ class WaitingThread final : public platform::Thread {
 };
 
 bool serveFor(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    platform::mainloop::runPending();
-    platform::mainloop::waitForPosted(std::chrono::milliseconds(2));
-  }
-  return true;
+  return testing_support::serveMainLoop(done, std::chrono::seconds(5));
 }
 
 TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {

@@ -15,6 +15,7 @@
 
 #include "platform/Aspi.h"
 #include "support/FakeSgTree.h"
+#include "support/InquirySrb.h"
 #include "support/ServeMainLoop.h"
 #include "support/SimInquiryDevice.h"
 
@@ -23,12 +24,7 @@ namespace {
 namespace aspi = platform::aspi;
 
 aspi::ExecSrb inquiry(uint8_t target, uint8_t* buffer, bool* done) {
-  aspi::ExecSrb srb;
-  srb.Flags = aspi::SRB_POSTING | aspi::SRB_DIR_IN;
-  srb.Target = target;
-  srb.BufLen = 4;
-  srb.BufPointer = buffer;
-  srb.CDBByte = {0x12, 0, 0, 0, 4, 0};
+  aspi::ExecSrb srb = testing_support::inquirySrb(target, buffer, 4);
   srb.PostProc = [done] { *done = true; };
   return srb;
 }

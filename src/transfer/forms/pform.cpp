@@ -45,6 +45,10 @@ const char* const kProtocols[] = {
     "Akai S2000 / S3000XL / S3200XL SCSI",
 };
 
+// The entry at position, or none when the list is shorter.
+void selectOrNone(QComboBox* box, int position) {
+  box->setCurrentIndex(position < box->count() ? position : -1);
+}
 
 }  // namespace
 
@@ -221,7 +225,7 @@ void Tpreform::ListMidiDevices() {
       box->addItem(QString::fromStdString(port.ProductName()));
     }
     port.DeviceID = remembered;
-    box->setCurrentIndex(remembered < box->count() ? remembered : -1);
+    selectOrNone(box, remembered);
   };
   fill(parts_.MidiInput1, cmbInput);
   fill(parts_.MidiOutput1, cmbOutput);
@@ -285,7 +289,7 @@ void Tpreform::FillProfileList(QComboBox* box) {
   Button2->setEnabled(true);
   Button4->setEnabled(true);
   for (const std::string& name : *names) box->addItem(QString::fromStdString(name));
-  box->setCurrentIndex(remembered < box->count() ? remembered : -1);
+  selectOrNone(box, remembered);
 }
 
 void Tpreform::selectNumber(QComboBox* box, int number) {
@@ -319,8 +323,8 @@ void Tpreform::ComboBox1Change() {
     if (outputOut) CurrentProfile.MidiOutDevice = 0;
   }
   if (CurrentProfile.MidiOutEnabled) {
-    cmbInput->setCurrentIndex(CurrentProfile.MidiInDevice < cmbInput->count() ? CurrentProfile.MidiInDevice : -1);
-    cmbOutput->setCurrentIndex(CurrentProfile.MidiOutDevice < cmbOutput->count() ? CurrentProfile.MidiOutDevice : -1);
+    selectOrNone(cmbInput, CurrentProfile.MidiInDevice);
+    selectOrNone(cmbOutput, CurrentProfile.MidiOutDevice);
   }
   selectScsi();
   UpDown2->setValue(CurrentProfile.SampleOffset);
