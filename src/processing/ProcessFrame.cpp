@@ -1,5 +1,6 @@
 #include "processing/ProcessFrame.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -19,8 +20,12 @@ namespace {
 
 using Block = std::vector<uint8_t>;
 
-int64_t blockLength(int64_t size, int64_t pos) {
-  return (size - pos) / kBlockBytes > 0 ? kBlockBytes : size % kBlockBytes;
+// fn(pos, length) for each block of `size` bytes, in order; false as soon as fn fails.
+template <typename Fn>
+bool forEachBlock(int64_t size, Fn fn) {
+  for (int64_t pos = 0; pos < size; pos += kBlockBytes)
+    if (!fn(pos, std::min(kBlockBytes, size - pos))) return false;
+  return true;
 }
 
 // One pass over the work copy: fn(pos, block, length) for each block; false when a read
@@ -28,25 +33,17 @@ int64_t blockLength(int64_t size, int64_t pos) {
 template <typename Fn>
 bool eachBlock(WorkStore& work, int64_t size, Fn fn) {
   Block block(static_cast<size_t>(kBlockBytes));
-  for (int64_t pos = 0; pos < size;) {
-    const int64_t n = blockLength(size, pos);
-    if (!work.readAt(pos, block.data(), n)) return false;
-    if (!fn(pos, block.data(), n)) return false;
-    pos += n;
-  }
-  return true;
+  return forEachBlock(size, [&](int64_t pos, int64_t n) {
+    return work.readAt(pos, block.data(), n) && fn(pos, block.data(), n);
+  });
 }
 
 bool copyIn(const platform::MemoryStream& sample, WorkStore& work, int64_t size) {
   if (!work.truncate(0)) return false;
   Block block(static_cast<size_t>(kBlockBytes));
-  for (int64_t pos = 0; pos < size;) {
-    const int64_t n = blockLength(size, pos);
-    if (sample.readAt(pos, block.data(), n) != n) return false;
-    if (!work.writeAt(pos, block.data(), n)) return false;
-    pos += n;
-  }
-  return true;
+  return forEachBlock(size, [&](int64_t pos, int64_t n) {
+    return sample.readAt(pos, block.data(), n) == n && work.writeAt(pos, block.data(), n);
+  });
 }
 
 // The stream's old size and the sample's bytes from the work copy; false when even that

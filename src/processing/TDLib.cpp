@@ -11,21 +11,17 @@ void maskFloatingPointExceptions() { fedisableexcept(FE_ALL_EXCEPT); }
 }  // namespace
 
 TDLib::TDLib(std::string_view name) {
-  Unavailable = 0;
   maskFloatingPointExceptions();
-  bool failed = false;
   try {
     Library = platform::Library::load(name);
     maskFloatingPointExceptions();
     if (Library) bindAll();
   } catch (const std::exception&) {
-    Unavailable = 1;
-    failed = true;
+    Library.reset();
   }
-  if (!Library || failed) {
+  if (!Library) {
     Unavailable = 1;
     static_cast<DXBridgeEntries&>(*this) = DXBridgeEntries{};
-    Library.reset();
     platform::messageBox(platform::BoxIcon::Error, "Error initialising DirectX plugins!");
   }
 }

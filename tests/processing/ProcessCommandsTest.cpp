@@ -18,6 +18,7 @@
 #include <fstream>
 #include <thread>
 
+#include "WorkStores.h"
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/PlayerStandIn.h"
@@ -42,23 +43,7 @@ using editor_testing::enabledAsSet;
 using testing_support::dialogs;
 using testing_support::modalDialogs;
 
-// A work copy that fails: writes past `failWriteAfter` bytes, or the `failRead`-th read.
-class FailingWork final : public processing::WorkStore {
- public:
-  bool truncate(int64_t size) override { return inner->truncate(size); }
-  bool readAt(int64_t offset, void* dst, int64_t n) override {
-    if (++reads == failRead) return false;
-    return inner->readAt(offset, dst, n);
-  }
-  bool writeAt(int64_t offset, const void* src, int64_t n) override {
-    if (failWriteAfter >= 0 && offset + n > failWriteAfter) return false;
-    return inner->writeAt(offset, src, n);
-  }
-  processing::WorkStore* inner = nullptr;
-  int reads = 0;
-  int failRead = -1;
-  int64_t failWriteAfter = -1;
-};
+using processing_testing::FailingWork;
 
 std::vector<std::filesystem::path> workFiles() {
   std::vector<std::filesystem::path> found;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "platform/MemoryStream.h"
 #include "platform/TempFiles.h"
 #include "processing/ProcessFrame.h"
+#include "WorkStores.h"
 #include "support/PcmBytes.h"
 #include "support/WaveFixtures.h"
 
@@ -21,31 +21,8 @@ using processing::ProcessJob;
 using processing::ProcessKind;
 using Samples = std::vector<int16_t>;
 
-// A work copy in memory that can fail: a write past `failWriteAfter` bytes, or the
-// `failRead`-th read (1-based), once.
-class MemoryWork final : public processing::WorkStore {
- public:
-  bool truncate(int64_t size) override {
-    bytes.resize(size_t(size));
-    return true;
-  }
-  bool readAt(int64_t offset, void* dst, int64_t n) override {
-    if (++reads == failRead) return false;
-    if (offset + n > int64_t(bytes.size())) return false;
-    std::memcpy(dst, bytes.data() + offset, size_t(n));
-    return true;
-  }
-  bool writeAt(int64_t offset, const void* src, int64_t n) override {
-    if (failWriteAfter >= 0 && offset + n > failWriteAfter) return false;
-    if (offset + n > int64_t(bytes.size())) bytes.resize(size_t(offset + n));
-    std::memcpy(bytes.data() + offset, src, size_t(n));
-    return true;
-  }
-  std::vector<uint8_t> bytes;
-  int reads = 0;
-  int failRead = -1;
-  int64_t failWriteAfter = -1;
-};
+using processing_testing::FailingWork;
+using processing_testing::MemoryWork;
 
 Samples ramp(size_t count) {
   Samples s;
@@ -203,7 +180,8 @@ TEST(ProcessFrame, FailuresLeaveTheSampleAsItWas) {
     SCOPED_TRACE(r.what);
     platform::MemoryStream sample;
     load(sample, in);
-    MemoryWork work;
+    MemoryWork memory;
+    FailingWork work(&memory);
     work.failWriteAfter = r.failWriteAfter;
     work.failRead = r.failRead;
     ProcessJob job = jobFor(r.kind, sample, r.channels);
