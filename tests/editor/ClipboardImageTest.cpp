@@ -51,7 +51,7 @@ TEST(ClipboardImage, OurOwnImageAndSoxLikeFilesAreAccepted) {
   EXPECT_EQ(Bytes(file.begin() + ptrdiff_t(sox.dataOffset), file.end()), Bytes(8, 5));
 }
 
-// Literally only the bits were looked at, and a declared size past the block was read
+// Before the fix, only the bits were looked at, and a declared size past the block was read
 // beyond it.
 TEST(ClipboardImage, AnImageIsRefusedUnlessItsFormatAndDataCanBeUsed) {
   using fixtures::Chunk;

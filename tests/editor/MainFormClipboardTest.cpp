@@ -103,7 +103,7 @@ TEST_F(MainFormClipboard, An8BitImageIsRefusedAndTheDocumentStaysAsItWas) {
   EXPECT_FALSE(doc::Busy);
 }
 
-// Literally the empty document was made before the image was looked at.
+// Before the fix, the empty document was made before the image was looked at.
 TEST_F(MainFormClipboard, ARefusedImageMakesNoUntitledDocument) {
   window = std::make_unique<editor_testing::WatchedForm>(
       std::make_unique<editor::PlayerStandIn>(playerLog));
@@ -144,7 +144,7 @@ TEST_F(MainFormClipboard, PasteIntoSegmentWritesOverTheSegmentWhileTheLoopPlays)
   EXPECT_EQ(editor_testing::documentSamples(4000, 8000), std::vector<int16_t>(2000, 1000));
 }
 
-// Literally the image went in as noise whatever it held.
+// Before the fix, the image went in as noise whatever it held.
 TEST_F(MainFormClipboard, PasteIntoSegmentWantsTheChannelsOfTheSegment) {
   openM();
   editor::MouseX = 300;
@@ -234,7 +234,7 @@ TEST_F(MainFormClipboard, PasteAndKeepOfShorterAudioKeepsThePointsInsideIt) {
   EXPECT_EQ(editor_testing::documentSample(0), 1000);
 }
 
-// Literally the locators were dropped on the old points before the new ones were found.
+// Before the fix, the locators were dropped on the old points before the new ones were found.
 TEST_F(MainFormClipboard, PasteAndFindNewPutsTheLocatorsAtTheNewEnds) {
   openM();
   doc::LeftLocator = 44000;
@@ -252,7 +252,7 @@ TEST_F(MainFormClipboard, PasteAndFindNewPutsTheLocatorsAtTheNewEnds) {
   testing_support::settleLoadAndAnalysis();
 }
 
-// Literally a paste over mono left the sample stereo with the channels apart and no
+// Before the fix, a paste over mono left the sample stereo with the channels apart and no
 // "L + R" view; the items stayed as they were.
 TEST_F(MainFormClipboard, AStereoPasteOverMonoEndsLinked) {
   openM();
@@ -270,7 +270,7 @@ TEST_F(MainFormClipboard, AStereoPasteOverMonoEndsLinked) {
   EXPECT_FALSE(window->commandEnabled("LeftChannel"));
 }
 
-// Literally each paste trusted the items' state from the last time the menu opened.
+// Before the fix, each paste trusted the items' state from the last time the menu opened.
 TEST_F(MainFormClipboard, ThePasteItemsFollowTheClipboardAndEachPasteReadsItAgain) {
   openM();
   clipboard.hold(wavImage(1, 44100, constantPcm(400, 1)));

@@ -51,7 +51,7 @@ TEST_F(MainFormEdits, UndoAndRedoTakeTheStarAwayAndBringItBack) {
   EXPECT_EQ(window->action("mnuUndo")->text(), "&Undo");
 }
 
-// Literally the point edit kept UndoTitleClean from the silence, its Undo dropped the
+// Before the fix, the point edit kept UndoTitleClean from the silence, its Undo dropped the
 // "*" over silenced audio and the close asked nothing.
 TEST_F(MainFormEdits, UndoOfAPointEditAfterASilenceKeepsTheStarAndTheCloseAsks) {
   openM();
@@ -67,7 +67,7 @@ TEST_F(MainFormEdits, UndoOfAPointEditAfterASilenceKeepsTheStarAndTheCloseAsks) 
   EXPECT_EQ(dialogs().boxes()[0].request.text, "Save changes to " + path + "?");
 }
 
-// Literally the save left UndoTitleClean set from before it, so the Undo of audio the
+// Before the fix, the save left UndoTitleClean set from before it, so the Undo of audio the
 // file now holds showed a clean title.
 TEST_F(MainFormEdits, UndoAfterASaveShowsTheStarAndRedoTakesItAway) {
   openM();
@@ -101,7 +101,7 @@ TEST_F(MainFormEdits, UndoOfASilenceWritesTheBytesBackAndTheLoopPlaysOn) {
   EXPECT_EQ(playerCalls("Stop"), 0);
 }
 
-// Literally a silence with undo off left the add's Undo live.
+// Before the fix, a silence with undo off left the add's Undo live.
 TEST_F(MainFormEdits, WithUndoOffASilenceLeavesNothingToUndo) {
   openM();
   doc::UndoEnabled = false;
@@ -151,7 +151,7 @@ TEST_F(MainFormEdits, CropKeepsTheRegionAndUndoBringsTheWholeSampleBack) {
   EXPECT_EQ(title(), "loop.wav - Brackenloop");
 }
 
-// Literally an empty region gave an empty sample; nothing may be recorded either.
+// Before the fix, an empty region gave an empty sample; nothing may be recorded either.
 TEST_F(MainFormEdits, CropOfAnEmptyRegionIsRefusedWithAWarning) {
   openM();
   doc::LeftLocator = doc::RightLocator = 44000;
@@ -166,7 +166,7 @@ TEST_F(MainFormEdits, CropOfAnEmptyRegionIsRefusedWithAWarning) {
   EXPECT_EQ(title(), "loop.wav - Brackenloop");
 }
 
-// Literally Reverse drew while Busy was still set, so the waveform kept the old audio.
+// Before the fix, Reverse drew while Busy was still set, so the waveform kept the old audio.
 TEST_F(MainFormEdits, ReverseReloadsThePlayerAndDrawsWithBusyClear) {
   std::vector<int16_t> mono(1000, 0);
   for (int i = 0; i < 5; ++i) mono[500 + size_t(i)] = int16_t(i + 1);
@@ -186,7 +186,7 @@ TEST_F(MainFormEdits, ReverseReloadsThePlayerAndDrawsWithBusyClear) {
   EXPECT_EQ(title(), "loop.wav* - Brackenloop");
 }
 
-// Literally a point edit's index survived the switch of view, and its Undo took out or
+// Before the fix, a point edit's index survived the switch of view, and its Undo took out or
 // flipped whatever record now stood there.
 TEST_F(MainFormEdits, TheUsersChannelSwitchLeavesAPointEditNothingToUndo) {
   std::vector<int16_t> pairs(8000, 100);

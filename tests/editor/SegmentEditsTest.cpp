@@ -155,7 +155,7 @@ TEST_F(SegmentEdits, CropKeepsTheRegionAndShiftsThePointsInside) {
   EXPECT_EQ(doc::FoundPoints[3].Enabled, 0);
 }
 
-// Literally an empty region made an empty sample that the view divides by.
+// Before the fix, an empty region made an empty sample that the view divides by.
 TEST_F(SegmentEdits, LessThanAFrameBetweenTheLocatorsIsNoRegion) {
   struct Row {
     uint16_t channels;
@@ -173,7 +173,7 @@ TEST_F(SegmentEdits, LessThanAFrameBetweenTheLocatorsIsNoRegion) {
   }
 }
 
-// Literally a point table past the sample's end gave a segment running off it.
+// Before the fix, a point table past the sample's end gave a segment running off it.
 TEST_F(SegmentEdits, TheFinderKeepsTheSegmentInsideTheSample) {
   fillSamples(2000, 1000);
   editor_testing::setView(0, 2000);

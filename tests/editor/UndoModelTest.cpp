@@ -55,7 +55,7 @@ TEST_F(UndoTest, UndoAndRedoOfARangeExchangeTheBytesAndReloadThePlayer) {
   EXPECT_EQ(host.undoCaption_, "&Undo");
 }
 
-// Literally the point edit left UndoTitleClean set, and its Undo dropped the "*" over
+// Before the fix, the point edit left UndoTitleClean set, and its Undo dropped the "*" over
 // silenced audio.
 TEST_F(UndoTest, APointEditAfterAnAudioChangeKeepsTheStarThroughItsUndo) {
   silenceRange(model, 1500, 3000);
@@ -83,8 +83,8 @@ TEST_F(UndoTest, UndoWithTheItemDisabledOnlyRepaints) {
   EXPECT_EQ(window.barDraws, 1);
 }
 
-// Literally step 8 swapped the rates back, and the stale channel count relabelled the
-// mono sample as stereo; SampleByteRate stayed as it was.
+// Before the fix, the format step swapped the rates back, and the stale channel count
+// relabelled the mono sample as stereo; SampleByteRate stayed as it was.
 TEST_F(UndoTest, ARateRelabelExchangesOnlyTheRates) {
   doc::SampleRate = 22050;
   doc::SampleByteRate = 44100;
@@ -107,7 +107,7 @@ TEST_F(UndoTest, ARateRelabelExchangesOnlyTheRates) {
   EXPECT_EQ(host.statusText(1), "16 Bit / 44100 hz mono");
 }
 
-// Literally codes 9 to 11 recorded nothing with undo off and left the point edit's Undo
+// Before the fix, codes 9 to 11 recorded nothing with undo off and left the point edit's Undo
 // live, which then restored nothing and cleared the "*".
 TEST_F(UndoTest, WithUndoOffAnAudioChangeLeavesNothingToUndo) {
   doc::UndoEnabled = false;
@@ -135,7 +135,7 @@ TEST_F(UndoTest, SwitchingUndoOffEmptiesTheCopy) {
   EXPECT_EQ(lastEnabled("SpeedButton12"), 0);
 }
 
-// Literally the search by Position took the first of two equal records, not the moved one.
+// Before the fix, the search by Position took the first of two equal records, not the moved one.
 TEST_F(UndoTest, UndoOfAMoveTakesBackExactlyTheMovedRecord) {
   editor_testing::setFoundPoints({{1000}, {2000, 1, 1, 0, 111}, {2000, 1, 1, 0, 222}});
   doc::UndoStart = 500;  // the record at index 3 came from 500
@@ -152,7 +152,7 @@ TEST_F(UndoTest, UndoOfAMoveTakesBackExactlyTheMovedRecord) {
   EXPECT_EQ(doc::UndoStart, 500);
 }
 
-// Literally each code flipped one byte, so an edit that changed both lost the other.
+// Before the fix, each code flipped one byte, so an edit that changed both lost the other.
 TEST_F(UndoTest, UndoOfAFlagEditRestoresBothBytesAndRedoReappliesTheTool) {
   struct Row {
     uint8_t code, beforeEnabled, beforeLocked, afterEnabled, afterLocked, flipped;
@@ -235,7 +235,7 @@ TEST_F(UndoTest, AWholeSampleUndoBringsBackSizePointsLinkAndTheStereoControls) {
   EXPECT_EQ(host.caption_, "loop.wav* - Brackenloop");
 }
 
-// Literally the format step ran without an audio copy: a stale channel count relabelled
+// Before the fix, the format step ran without an audio copy: a stale channel count relabelled
 // the sample.
 TEST_F(UndoTest, AWholeSampleCodeWithoutACopyChangesNoFormat) {
   doc::UndoState = editor::kUndoReplacedKeep;
