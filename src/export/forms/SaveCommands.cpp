@@ -44,7 +44,6 @@ constexpr const char* kFileFailedText =
 constexpr const char* kFilesFailedText =
     "Error saving files!\r\n\r\nFiles of may be open in another program, or their read only "
     "file attributes set.\r\n\r\nSave under a different name?";
-constexpr const char* kTitleEnd = " - Brackenloop";
 constexpr const char* kNoName = "*.wav";
 
 // The failure question; true for Yes. WriteFailed is cleared first, whatever the answer.
@@ -98,7 +97,7 @@ void TMainForm::SaveDone(const SaveResult& result) {
   ClearBusy();
   if (!result.failed()) {
     analysis::RefreshFileDate();
-    setCaption(fileNamePart(doc::CurrentFile) + kTitleEnd);
+    setCaption(analysis::documentTitle(false));
     // The file now holds this audio: undoing the last change departs from it.
     doc::UndoTitleClean = false;
     return SaveEnded(true);
@@ -133,7 +132,7 @@ void TMainForm::SaveAsDone(const SaveResult& result) {
     AddRecentFile(chosen);
     doc::CurrentFile = chosen;
     analysis::RefreshFileDate();
-    setCaption(fileNamePart(chosen) + kTitleEnd);
+    setCaption(analysis::documentTitle(false));
     doc::UndoTitleClean = false;
     dialog.FileName = kNoName;
     return SaveEnded(true);
