@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RandomSample.h"
+#include "WorkFile.h"
 #include "analysis/Document.h"
 #include "platform/FileStream.h"
 #include "platform/MainLoop.h"
@@ -33,13 +34,12 @@ const std::vector<uint8_t>& original() {
 
 void runThread(benchmark::State& state, processing::ProcessJob job) {
   platform::mainloop::install(nullptr);
-  std::optional<platform::TempFile> file = platform::createTempFile("BLRND");
-  if (!file) {
+  bench_support::WorkFile file;
+  if (!file.store()) {
     state.SkipWithError("no work file in $TMPDIR");
     return;
   }
-  platform::FileStream stream(*file);
-  processing::FileWorkStore work(stream);
+  processing::WorkStore& work = *file.store();
   job.sampleSize = kSampleBytes;
   job.channels = 2;
   for (auto _ : state) {
@@ -57,7 +57,6 @@ void runThread(benchmark::State& state, processing::ProcessJob job) {
     if (!ok) state.SkipWithError("the command failed");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kSampleBytes);
-  file->remove();
 }
 
 void BM_NormaliseCentred(benchmark::State& state) {

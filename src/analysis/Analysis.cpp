@@ -36,14 +36,15 @@ void AnalysisDone() {
 void Recut1Click(RecutSender sender) {
   DocumentHost& host = documentHost();
   doc::RefineOnly = false;
-  if (doc::UndoEnabled && sender != RecutSender::Other) {
+  const bool copiesPoints = sender == RecutSender::Recut1 || sender == RecutSender::Randomise;
+  if (doc::UndoEnabled && copiesPoints) {
     if (sender == RecutSender::Recut1) doc::UndoState = 14;
     keepPointsForUndo();
   }
   doc::PointsReplaced = true;
   host.showHourglass();
   doc::AnalysisPending = true;
-  if (sender != RecutSender::Randomise) {
+  if (sender == RecutSender::Recut1 || sender == RecutSender::Other) {
     host.Button21MouseUp();
     host.Button19MouseUp();
   }

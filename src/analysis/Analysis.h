@@ -9,9 +9,10 @@ void StartAnalysis();
 // The thread's end handler, on the main thread.
 void AnalysisDone();
 
-// Who asks for a re-cut: the Re-cut item, the "R&andomise" item, or another command
-// (strip silence, receive) that keeps its own undo copy.
-enum class RecutSender { Recut1, Randomise, Other };
+// Who asks for a re-cut: the Re-cut item, the "R&andomise" item, another command
+// (normalise, receive) that keeps its own undo copy, or strip silence, which keeps its
+// undo copy and the locators it set.
+enum class RecutSender { Recut1, Randomise, Other, StripSilence };
 // Process, "&Re-cut" (Ctrl+R).
 void Recut1Click(RecutSender sender);
 

@@ -5,6 +5,7 @@
 // step of the operations that touch those things. Every step does nothing by default,
 // so a window implements what it shows.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -50,6 +51,8 @@ class DocumentHost {
   virtual void setWaveformViewEnabled(bool /*enabled*/) {}
   virtual void showHourglass() {}
   virtual void restoreCursor() {}
+  // The waveform takes the cursor `shown` names (the mouse model's ShownCursor).
+  virtual void showWaveformCursor(int16_t /*shown*/) {}
   virtual void processPendingMessages() {}
 
   // ---- Sensitivity slider, bars and beats ----

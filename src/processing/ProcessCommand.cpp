@@ -1,5 +1,6 @@
 #include "processing/ProcessCommand.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -12,6 +13,7 @@
 namespace processing {
 
 int16_t ProcessCursor = 0;
+bool RandomiseRecut = false;
 
 ThreadFactory& processThreadFactory() {
   static ThreadFactory factory = makeProcessThread;
@@ -58,10 +60,7 @@ class StartGuard {
   ~StartGuard() {
     if (released_) return;
     if (busy) host_.ClearBusy();
-    if (hourglass) {
-      host_.restoreCursor();
-      editor::ShownCursor = ProcessCursor;
-    }
+    if (hourglass) restoreProcessCursor(host_);
     work.reset();
     if (steps_.closesDevice && afterSnapshotRan) host_.openPlayer();
     undo_.leaveNothingToUndo();
@@ -83,21 +82,40 @@ class StartGuard {
 
 }  // namespace
 
-bool ProcessRunner::run(const CommandSteps& steps, const ProcessJob& job,
-                        std::function<void(const ProcessResult&)> done) {
-  host_.setStatusText(1, steps.statusText);
-  undo_.ResetUndoCaption();
+WorkStoreHook& workStoreHook() {
+  static WorkStoreHook hook;
+  return hook;
+}
+
+void restoreProcessCursor(analysis::DocumentHost& host) {
+  host.restoreCursor();
+  editor::ShownCursor = ProcessCursor;
+  host.showWaveformCursor(ProcessCursor);
+}
+
+bool ProcessRunner::run(const CommandSteps& steps, const Starter& start) {
   StartGuard guard(host_, undo_, steps);
-  // The snapshot's fields now, its code only once the thread's copy is whole: until then
+  if (steps.busyAtOnce) {
+    doc::Busy = true;
+    guard.busy = true;
+  }
+  if (steps.statusAt == StatusAt::BeforeCaption) host_.setStatusText(1, steps.statusText);
+  undo_.ResetUndoCaption();
+  if (steps.statusAt == StatusAt::BeforeSnapshot) host_.setStatusText(1, steps.statusText);
+  // The snapshot's fields now, its code only once the thread's work succeeded: until then
   // the undo file holds neither the old nor the new sample.
   const bool useUndo = doc::UndoEnabled && doc::UndoStream;
-  if (useUndo) {
+  const bool region = steps.snapshot == SnapshotKind::Region;
+  const RegionCopy copy =
+      region ? currentRegionCopy()
+             : RegionCopy{0, std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size())};
+  if (useUndo && !region) {
     undo_.prepareWholeSample();
-    guard.work = WorkCopy::onUndoFile();
   } else {
     undo_.leaveNothingToUndo();
-    guard.work = WorkCopy::onTempFile();
+    if (useUndo) doc::UndoSize = 0;
   }
+  guard.work = useUndo ? WorkCopy::onUndoFile() : WorkCopy::onTempFile();
   if (!guard.work) return false;
   if (steps.afterSnapshot) steps.afterSnapshot();
   guard.afterSnapshotRan = true;
@@ -106,23 +124,37 @@ bool ProcessRunner::run(const CommandSteps& steps, const ProcessJob& job,
   guard.hourglass = true;
   host_.SetBusy();
   guard.busy = true;
+  if (steps.statusAt == StatusAt::AfterBusy) host_.setStatusText(1, steps.statusText);
 
-  const ThreadFactory& make = processThreadFactory();
-  std::unique_ptr<ProcessThread> thread =
-      make ? make(job, doc::SampleStream, guard.work->store()) : nullptr;
-  if (!thread) return false;
   std::shared_ptr<WorkCopy> work(std::move(guard.work));
+  const WorkStoreHook& hook = workStoreHook();
+  WorkStore& store = hook ? hook(work->store()) : work->store();
   const uint8_t code = steps.undoCode;
-  const int64_t oldSize = job.sampleSize;
   analysis::DocumentHost& host = host_;
-  startProcessThread(std::move(thread), [work, code, oldSize, &host,
-                                         done = std::move(done)](const ProcessResult& result) {
-    if (work->undoCopy() && result.succeeded())
-      editor::UndoModel::commitWholeSample(host, oldSize, code);
-    if (done) done(result);
+  const bool started = start(store, [work, code, copy, region, &host](bool succeeded) {
+    if (!work->undoCopy() || !succeeded) return;
+    if (region) doc::UndoStart = copy.start;
+    editor::UndoModel::commitWholeSample(host, copy.size, code);
   });
+  // A thread that never started leaves `work` the last owner: its file goes here.
+  if (!started) return false;
   guard.release();
   return true;
+}
+
+bool ProcessRunner::run(const CommandSteps& steps, const ProcessJob& job,
+                        std::function<void(const ProcessResult&)> done) {
+  return run(steps, [&job, &done](WorkStore& work, std::function<void(bool)> finished) {
+    const ThreadFactory& make = processThreadFactory();
+    std::unique_ptr<ProcessThread> thread = make ? make(job, doc::SampleStream, work) : nullptr;
+    if (!thread) return false;
+    startProcessThread(std::move(thread), [finished = std::move(finished),
+                                           done = std::move(done)](const ProcessResult& result) {
+      finished(result.succeeded());
+      if (done) done(result);
+    });
+    return true;
+  });
 }
 
 void finishInPlace(analysis::DocumentHost& host, editor::UndoModel& undo,
@@ -130,8 +162,7 @@ void finishInPlace(analysis::DocumentHost& host, editor::UndoModel& undo,
   host.ClearBusy();
   doc::WaveDirty = true;
   host.RenderWave();
-  host.restoreCursor();
-  editor::ShownCursor = ProcessCursor;
+  restoreProcessCursor(host);
   host.reloadPlayer();
   if (result.succeeded()) undo.markModified();
   host.ShowFormatStatus();

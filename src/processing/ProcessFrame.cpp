@@ -38,14 +38,6 @@ bool eachBlock(WorkStore& work, int64_t size, Fn fn) {
   });
 }
 
-bool copyIn(const platform::MemoryStream& sample, WorkStore& work, int64_t size) {
-  if (!work.truncate(0)) return false;
-  Block block(static_cast<size_t>(kBlockBytes));
-  return forEachBlock(size, [&](int64_t pos, int64_t n) {
-    return sample.readAt(pos, block.data(), n) == n && work.writeAt(pos, block.data(), n);
-  });
-}
-
 // The stream's old size and the sample's bytes from the work copy; false when even that
 // failed.
 bool restore(platform::MemoryStream& sample, WorkStore& work, int64_t streamSize, int64_t size) {
@@ -150,11 +142,19 @@ bool runPasses(const ProcessJob& job, platform::MemoryStream& sample, WorkStore&
 
 }  // namespace
 
+bool copyToWork(const platform::MemoryStream& sample, int64_t from, int64_t size, WorkStore& work) {
+  if (!work.truncate(0)) return false;
+  Block block(static_cast<size_t>(kBlockBytes));
+  return forEachBlock(size, [&](int64_t pos, int64_t n) {
+    return sample.readAt(from + pos, block.data(), n) == n && work.writeAt(pos, block.data(), n);
+  });
+}
+
 ProcessResult runProcess(const ProcessJob& job, platform::MemoryStream& sample, WorkStore& work) {
   ProcessResult result;
   const int64_t streamSize = sample.size();
   try {
-    result.copyComplete = copyIn(sample, work, job.sampleSize);
+    result.copyComplete = copyToWork(sample, 0, job.sampleSize, work);
   } catch (const std::bad_alloc&) {
     result.copyComplete = false;
   }

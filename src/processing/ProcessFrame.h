@@ -69,6 +69,10 @@ struct ProcessResult {
   bool succeeded() const { return copyComplete && !passFailed && !zeroPeak; }
 };
 
+// Bytes from .. from + size of the sample into the work copy from its offset 0, in
+// blocks; the copy is emptied first. False when a write failed.
+bool copyToWork(const platform::MemoryStream& sample, int64_t from, int64_t size, WorkStore& work);
+
 // Runs the job over `sample` with `work` as the copy. Never throws.
 ProcessResult runProcess(const ProcessJob& job, platform::MemoryStream& sample, WorkStore& work);
 

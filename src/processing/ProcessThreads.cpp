@@ -10,13 +10,6 @@ const char* const kProcessFailedText =
 
 platform::ThreadRef ProcessingThread;
 
-void ProcessThread::execute() {
-  ran_ = true;
-  result_ = runProcess(job_, sample_, work_);
-  // From this thread the box runs on the main thread while we wait.
-  if (!result_.succeeded()) platform::messageBox(platform::BoxIcon::Error, kProcessFailedText);
-}
-
 std::unique_ptr<ProcessThread> makeProcessThread(const ProcessJob& job,
                                                  platform::MemoryStream& sample, WorkStore& work) {
   switch (job.kind) {
@@ -34,16 +27,10 @@ std::unique_ptr<ProcessThread> makeProcessThread(const ProcessJob& job,
 
 void startProcessThread(std::unique_ptr<ProcessThread> thread,
                         std::function<void(const ProcessResult&)> done) {
-  ProcessThread* const started = thread.release();
-  started->setPriority(0);
-  started->OnTerminate = [started, done = std::move(done)] {
-    // A thread the system would not start never ran its work: its box is shown here.
-    if (!started->ran()) platform::messageBox(platform::BoxIcon::Error, kProcessFailedText);
-    if (done) done(started->result());
-  };
-  started->FreeOnTerminate = true;
-  ProcessingThread = started;
-  started->start();
+  startCommandThread(std::move(thread), kProcessFailedText,
+                     [done = std::move(done)](const ProcessThread& finished) {
+                       if (done) done(finished.result());
+                     });
 }
 
 }  // namespace processing

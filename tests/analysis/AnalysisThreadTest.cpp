@@ -116,7 +116,8 @@ TEST_F(AnalysisThread, RecutKeepsUndoForItsOwnItems) {
     bool locators;
   } cases[] = {{RecutSender::Recut1, 14, true, true},
                {RecutSender::Randomise, 5, true, false},
-               {RecutSender::Other, 5, false, true}};
+               {RecutSender::Other, 5, false, true},
+               {RecutSender::StripSilence, 5, false, false}};
   for (const Case& c : cases) {
     host.calls().clear();
     doc::UndoEnabled = true;

@@ -15,6 +15,7 @@
 #include "editor/EditState.h"
 #include "editor/EditWindowFixture.h"
 #include "support/MouseDocument.h"
+#include "support/PlayingLoop.h"
 #include "editor/UndoModel.h"
 #include "editor/forms/WaveBox.h"
 #include "platform/WaveOutVirtual.h"
@@ -23,53 +24,16 @@
 
 namespace {
 
-using platform::waveout::VirtualAudio;
-
 constexpr int64_t kBytes = 88200;  // 1 s of mono at 44.1 kHz
 
-class PlayingUndo : public editor_testing::MainFormFixture {
+class PlayingUndo : public editor_testing::PlayingLoopFixture {
  protected:
   void SetUp() override {
     MainFormFixture::SetUp();
-    editor_testing::clearMouseDocument();
-    window = startWindowWithLoopPlayer(player);
+    startPlayingDocument(std::vector<int16_t>(kBytes / 2, 1000), {{2000}, {3000}});
     editor_testing::sizeWaveBoxTo(*window, 800, 200);
     ASSERT_EQ(window->waveBox()->width(), 800);
-    doc::SampleStream.assign(
-        fixtures::pcm16(std::vector<int16_t>(kBytes / 2, 1000), fixtures::Order::Little));
-    doc::SampleSize = kBytes;
-    doc::SampleRate = 44100;
-    doc::SampleBits = 16;
-    doc::SampleChannels = 1;
-    doc::FileLoaded = true;
-    doc::CurrentFile = "/nowhere/loop.wav";
-    doc::UndoEnabled = true;
-    doc::SelectedChannel = 1;
-    doc::Threshold = 30000;
-    editor_testing::setView(0, kBytes);
-    editor_testing::setFoundPoints({{2000}, {3000}});
-    doc::LeftLocator = 0;
-    doc::RightLocator = kBytes;
-    for (const char* name : {"Button3", "Button20", "button4", "Button24"})
-      window->action(name)->setEnabled(true);
-    player->setFormat(44100, 1);
-    player->Open();
     window->RenderWave();
-  }
-  void TearDown() override {
-    window.reset();
-    doc::LoopPlaying = false;
-    doc::CursorRunning = false;
-    doc::UndoEnabled = false;
-    editor_testing::clearMouseDocument();
-    doc::SampleStream.clear();
-    MainFormFixture::TearDown();
-  }
-  void playTo(uint64_t frames) {
-    while (audio.now() < frames) {
-      audio.advance(std::min<uint64_t>(441, frames - audio.now()));
-      VirtualAudio::pump();
-    }
   }
   // The samples the device played of loop pass `pass` (from 0), bytes from..to.
   std::vector<int16_t> playedOfPass(int64_t pass, int64_t from, int64_t to) const {
@@ -81,10 +45,6 @@ class PlayingUndo : public editor_testing::MainFormFixture {
     }
     return out;
   }
-
-  VirtualAudio& audio = VirtualAudio::manual();
-  playback::LoopPlayer* player = nullptr;
-  std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(PlayingUndo, TheLoopPlaysTheSilencedThenTheRestoredBytes) {

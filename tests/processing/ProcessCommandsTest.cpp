@@ -10,26 +10,33 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
+#include "ProcessWindow.h"
 #include "WorkStores.h"
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/UndoModel.h"
+#include "editor/MouseTools.h"
 #include "editor/forms/QtDesktop.h"
+#include "editor/forms/WaveBox.h"
 #include "platform/Shell.h"
 #include "processing/ProcessCommand.h"
 #include "processing/forms/ProcessDialogs.h"
 #include "support/MainFormFixture.h"
 #include "support/MouseDocument.h"
+#include "support/OutsideTools.h"
 #include "support/PcmBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
@@ -44,104 +51,9 @@ using testing_support::dialogs;
 using testing_support::modalDialogs;
 
 using processing_testing::FailingWork;
+using processing_testing::workFiles;
 
-std::vector<std::filesystem::path> workFiles() {
-  std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::directory_iterator(QDir::tempPath().toStdString()))
-    if (entry.path().filename().string().rfind("BLRND", 0) == 0) found.push_back(entry.path());
-  return found;
-}
-
-class ProcessCommands : public editor_testing::MainFormFixture {
- protected:
-  void SetUp() override {
-    MainFormFixture::SetUp();
-    editor_testing::clearMouseDocument();
-  }
-  void TearDown() override {
-    processing::processThreadFactory() = processing::makeProcessThread;
-    platform::installShell(nullptr);
-    editor::settings.EditorPath.clear();
-    window.reset();
-    testing_support::settleLoadAndAnalysis();
-    editor_testing::clearMouseDocument();
-    doc::UndoEnabled = false;
-    doc::UndoSize = 0;
-    MainFormFixture::TearDown();
-  }
-
-  void openLoop(const Samples& samples, uint16_t channels = 1, const std::string& name = "loop.wav") {
-    path = fixtures::scratchPath(name);
-    fixtures::writeFile(path, fixtures::wavFile({.channels = channels},
-                                                fixtures::pcm16(samples, fixtures::Order::Little)));
-    window = std::make_unique<TMainForm>(std::make_unique<editor::PlayerStandIn>(playerLog));
-    window->setCommandLine({"brackenloop", QString::fromStdString(path)});
-    window->FormShow();
-    window->show();
-    testing_support::settleLoadAndAnalysis();
-    ASSERT_EQ(doc::SampleSize, int64_t(samples.size()) * 2);
-    doc::UndoEnabled = true;
-    playerLog->clear();
-  }
-
-  // Serves the event loop until the processing thread's completion has run.
-  void finish() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (processing::ProcessingThread.alive() && std::chrono::steady_clock::now() < until) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(processing::ProcessingThread.alive());
-    testing_support::settleLoadAndAnalysis();
-  }
-
-  // Every thread the commands make works through `failing`.
-  void failThrough(FailingWork& failing) {
-    processing::processThreadFactory() = [&failing](const processing::ProcessJob& job,
-                                                    platform::MemoryStream& sample,
-                                                    processing::WorkStore& work) {
-      failing.inner = &work;
-      return processing::makeProcessThread(job, sample, failing);
-    };
-  }
-
-  Samples sampleNow() const {
-    // The stream may hold more than the sample (a loaded file keeps its tail).
-    const int64_t n = std::min<int64_t>(doc::SampleSize, doc::SampleStream.size());
-    std::vector<uint8_t> bytes(static_cast<size_t>(n));
-    doc::SampleStream.readAt(0, bytes.data(), n);
-    return testing_support::pcmSamples(bytes);
-  }
-  std::string title() const { return window->windowTitle().toStdString(); }
-  bool undoEnabled() const { return enabledAsSet(window->action("mnuUndo")); }
-  void undo() { window->action("mnuUndo")->trigger(); }
-  int playerCalls(const std::string& call) const {
-    return int(std::count(playerLog->begin(), playerLog->end(), call));
-  }
-
-  // The failure box once, and the window as before the command.
-  void expectFailedCleanly(const Samples& before) {
-    ASSERT_EQ(dialogs().boxes().size(), 1u);
-    EXPECT_EQ(dialogs().boxes()[0].request.text,
-              "A processing error has occured!\r\n\r\nPlease check that there is sufficient "
-              "disk space available for temporary \r\nfiles.");
-    EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
-    EXPECT_EQ(sampleNow(), before);
-    EXPECT_EQ(title(), "loop.wav - Brackenloop");
-    EXPECT_EQ(doc::UndoState, 0);
-    EXPECT_FALSE(undoEnabled());
-    EXPECT_FALSE(doc::Busy);
-    EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(editor::ShownCursor, cursorBefore);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  }
-
-  std::string path;
-  std::unique_ptr<TMainForm> window;
-  std::shared_ptr<editor::PlayerStandIn::Log> playerLog =
-      std::make_shared<editor::PlayerStandIn::Log>();
-  int16_t cursorBefore = 0;
-};
+class ProcessCommands : public processing_testing::ProcessWindow {};
 
 TEST_F(ProcessCommands, AdjustSampleRateRelabelsAndUndoes) {
   const Samples samples(44100, 300);
@@ -163,9 +75,65 @@ TEST_F(ProcessCommands, AdjustSampleRateRelabelsAndUndoes) {
   EXPECT_EQ(title(), "loop.wav* - Brackenloop");
   EXPECT_EQ(doc::UndoState, editor::kUndoRateRelabelled);
   EXPECT_EQ(doc::UndoRate, 44100u);
+
+  // The saved file states the new rate over the same data, as sox reads it.
+  window->SaveitemClick();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !doc::WorkerThread; }, 20000));
+  if (const std::string missing = testing_support::soxMissing(); missing.empty()) {
+    const auto info = testing_support::soxInfo({path});
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->at(0).rate, 22050);
+    EXPECT_EQ(info->at(0).samples, 44100);
+    const auto data = testing_support::soxSamples({path});
+    ASSERT_TRUE(data.at(0));
+    EXPECT_EQ(testing_support::pcmSamples(testing_support::Bytes(data[0]->begin(), data[0]->end())),
+              samples);
+  } else {
+    std::cout << "[  SKIPPED ] the saved file's check: " << missing << "\n";
+  }
+
+  // The Save ended the modified state; the relabel can still be undone.
   undo();
   EXPECT_EQ(doc::SampleRate, 44100u);
   EXPECT_EQ(doc::SampleByteRate, 88200u);
+}
+
+TEST_F(ProcessCommands, OptionDialogsRepaintThePlayCursorColumnWhenShown) {
+  int repaints = 0;
+  const auto count = [&repaints] { ++repaints; };
+  TNormForm norm;
+  norm.repaintPlayCursor = count;
+  norm.FormShow();
+  EXPECT_EQ(repaints, 1);
+  TBitForm bit;
+  bit.repaintPlayCursor = count;
+  bit.FormShow();
+  EXPECT_EQ(repaints, 2);
+  // The slider's change handler is the show handler.
+  bit.TrackBar1->setValue(7);
+  EXPECT_EQ(repaints, 3);
+  TConvertForm convert;
+  convert.repaintPlayCursor = count;
+  convert.FormShow(2);
+  EXPECT_EQ(repaints, 4);
+  TConRateForm rate(1);
+  rate.repaintPlayCursor = count;
+  rate.FormShow(44100);
+  EXPECT_EQ(repaints, 5);
+}
+
+TEST_F(ProcessCommands, TheWaveformGetsTheToolsCursorBackThroughItsCursors) {
+  openLoop(Samples(2000, 5));
+  window->SpeedButton2Click();  // the Add tool
+  cursorBefore = editor::ShownCursor;
+  const qint64 toolPicture = window->dataModule().cursorFor(cursorBefore).pixmap().cacheKey();
+  // Something else on the box meanwhile: only the completion can put the tool's back.
+  window->waveBox()->setCursor(Qt::IBeamCursor);
+  window->Invert1Click();
+  finish();
+  EXPECT_EQ(editor::ShownCursor, cursorBefore);
+  EXPECT_EQ(window->waveBox()->cursor().pixmap().cacheKey(), toolPicture);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ProcessCommands, SampleRateDialogSelectsAndRefuses) {

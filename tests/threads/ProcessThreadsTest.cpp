@@ -17,27 +17,12 @@
 #include "platform/MemoryStream.h"
 #include "platform/TempFiles.h"
 #include "processing/ProcessThreads.h"
+#include "processing/WorkStores.h"
+#include "support/RecordingBoxes.h"
 #include "support/ServeMainLoop.h"
 #include "support/WaveFixtures.h"
 
 namespace {
-
-class CountingBoxes final : public platform::DialogService {
- public:
-  platform::BoxButton ask(const platform::BoxRequest& request) override {
-    texts.push_back(request.text);
-    return platform::BoxButton::Ok;
-  }
-  std::vector<std::string> texts;
-};
-
-// Refuses every write: the copy into the work file fails at once.
-class FullDisk final : public processing::WorkStore {
- public:
-  bool truncate(int64_t) override { return true; }
-  bool readAt(int64_t, void*, int64_t) override { return false; }
-  bool writeAt(int64_t, const void*, int64_t) override { return false; }
-};
 
 class ProcessThreads : public testing::Test {
  protected:
@@ -62,7 +47,7 @@ class ProcessThreads : public testing::Test {
     return got;
   }
 
-  CountingBoxes boxes;
+  testing_support::RecordingBoxes boxes;
 };
 
 std::vector<int16_t> ramp() {
@@ -109,7 +94,10 @@ TEST_F(ProcessThreads, EachThreadRewritesTheSampleFromItsWorkFile) {
 }
 
 TEST_F(ProcessThreads, AFailedCopyShowsOneBoxFromTheMainThread) {
-  FullDisk work;
+  // Every write refused: the copy into the work file fails at once.
+  processing_testing::MemoryWork memory;
+  processing_testing::FailingWork work(&memory);
+  work.failWriteAfter = 0;
   platform::MemoryStream sample;
   sample.assign(fixtures::pcm16(ramp(), fixtures::Order::Little));
   const std::vector<uint8_t> before(sample.data(), sample.data() + sample.size());

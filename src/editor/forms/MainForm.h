@@ -52,6 +52,8 @@ class tfontsave;
 }
 namespace processing {
 struct ProcessResult;
+struct RandomiseResult;
+struct SilenceResult;
 }
 namespace saving {
 struct SaveDialogs;
@@ -142,6 +144,10 @@ class TMainForm : public QMainWindow,
   void InvertDone(const processing::ProcessResult& result);
   void ConvertDone(const processing::ProcessResult& result, uint32_t oldRate,
                    uint16_t oldChannels);
+  // (src/processing/forms/MainFormRandomise.cpp)
+  void RandomiseDone(const processing::RandomiseResult& result, int64_t regionStart);
+  // (src/processing/forms/MainFormStrip.cpp)
+  void StripSilenceDone(processing::SilenceResult& result);
   // The four save dialogs' names and folders, made on first use.
   saving::SaveDialogs& saveDialogs();
   int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save
@@ -187,6 +193,7 @@ class TMainForm : public QMainWindow,
   void setWaveformViewEnabled(bool enabled) override;
   void showHourglass() override;
   void restoreCursor() override;
+  void showWaveformCursor(int16_t shown) override;
   void processPendingMessages() override;
   void resetWaveImages() override;
   void paintWaveform() override;
@@ -506,6 +513,7 @@ class TMainForm : public QMainWindow,
   bool NormaliseDC = true;
   int QuantiseLevel = 4;
   int ProcessChoice = 0;
+  int StripMode = 0;
   int BarSplit = 9;
   std::string SampleNameLetter = "a";
   bool TransferAborted = false;

@@ -153,6 +153,10 @@ void TMainForm::showHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor
 
 void TMainForm::restoreCursor() { QApplication::restoreOverrideCursor(); }
 
+void TMainForm::showWaveformCursor(int16_t shown) {
+  if (DataModule1) DataModule1->showCursor(shown);
+}
+
 void TMainForm::processPendingMessages() { QCoreApplication::processEvents(); }
 
 void TMainForm::setChannelVolume(int channels) { player_->SetChannelVolume(channels); }

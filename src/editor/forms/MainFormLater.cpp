@@ -18,8 +18,5 @@ void TMainForm::Options1Click() {}
 void TMainForm::HelpAboutItemClick() {}
 
 // ---- Processing and plug-ins ----
-void TMainForm::StripSilence1Click() {}
-void TMainForm::chopbutClick() {}
-void TMainForm::Randomise1Click() {}
 void TMainForm::BuildPlugInMenu() {}
 

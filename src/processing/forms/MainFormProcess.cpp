@@ -58,8 +58,9 @@ void runCommand(TMainForm& form, const processing::CommandSteps& steps,
 void TMainForm::Bitreduction1Click() {
   Button24Click();
   TBitForm dialog;
+  dialog.repaintPlayCursor = [this] { erasePlayCursor(); };
   dialog.TrackBar1->setValue(QuantiseLevel);
-  erasePlayCursor();
+  dialog.FormShow();
   if (!askProcessDialog(dialog, "BitForm", dialog.Button1)) return;
   QuantiseLevel = dialog.TrackBar1->value();
   ProcessChoice = QuantiseLevel;
@@ -75,18 +76,21 @@ void TMainForm::Normalise1Click() {
   dialog.Edit1->setText(QString::fromStdString(NormalisePercent));
   dialog.CheckBox1->setChecked(NormaliseRecut);
   dialog.CheckBox2->setChecked(NormaliseDC);
-  erasePlayCursor();
+  dialog.repaintPlayCursor = [this] { erasePlayCursor(); };
+  dialog.FormShow();
   if (!askProcessDialog(dialog, "NormForm", dialog.Button1)) return;
   const std::optional<int64_t> percent =
       processing::parsePercent(dialog.Edit1->text().toStdString());
   if (!percent) return;
+  processing::CommandSteps steps = commandSteps("Normalising...");
+  steps.busyAtOnce = true;
   NormalisePercent = dialog.Edit1->text().toStdString();
   NormaliseRecut = dialog.CheckBox1->isChecked();
   NormaliseDC = dialog.CheckBox2->isChecked();
   processing::ProcessJob job = currentJob(*this, processing::ProcessKind::Normalise);
   job.percent = *percent;
   job.centre = NormaliseDC;
-  runCommand(*this, commandSteps("Normalising..."), job,
+  runCommand(*this, steps, job,
              [this](const processing::ProcessResult& result) { NormaliseDone(result); });
 }
 
@@ -104,8 +108,8 @@ void TMainForm::Invert1Click() {
 void TMainForm::Convert1Click() {
   player_->Stop();
   TConvertForm dialog;
+  dialog.repaintPlayCursor = [this] { erasePlayCursor(); };
   dialog.FormShow(doc::SampleChannels);
-  erasePlayCursor();
   if (!askProcessDialog(dialog, "ConvertForm", dialog.Button2)) return;
   setCursorTimerEnabled(false);
   Button24Click();
@@ -113,6 +117,7 @@ void TMainForm::Convert1Click() {
   processing::ProcessJob job = currentJob(*this, processing::ProcessKind::Convert);
   job.choice = ProcessChoice;
   processing::CommandSteps steps = commandSteps("Converting...");
+  steps.statusAt = processing::StatusAt::BeforeSnapshot;
   steps.afterSnapshot = [this] {
     player_->Stop();
     Button24Click();
@@ -146,8 +151,7 @@ void TMainForm::ConvertDone(const processing::ProcessResult& result, uint32_t ol
   FormView view(*this);
   if (!result.succeeded() || !result.converted) {
     // The sample is as it was: the device back with the old format, a redraw, no analysis.
-    restoreCursor();
-    editor::ShownCursor = processing::ProcessCursor;
+    processing::restoreProcessCursor(*this);
     player_->setFormat(oldRate, oldChannels);
     player_->Open();
     doc::WaveDirty = true;
@@ -175,15 +179,14 @@ void TMainForm::ConvertDone(const processing::ProcessResult& result, uint32_t ol
   showLocatorButtonsInView();
   ShowFormatStatus();
   doc::AnalysisPending = true;
-  restoreCursor();
-  editor::ShownCursor = processing::ProcessCursor;
+  processing::restoreProcessCursor(*this);
   relayoutWorkArea();
 }
 
 void TMainForm::Adjustsamplerate1Click() {
   TConRateForm dialog(doc::SampleChannels);
+  dialog.repaintPlayCursor = [this] { erasePlayCursor(); };
   dialog.FormShow(doc::SampleRate);
-  erasePlayCursor();
   if (!askProcessDialog(dialog, "ConRateForm", dialog.Button2)) return;
   const std::optional<uint32_t> rate =
       processing::parseSampleRate(dialog.ComboBox1->currentText().toStdString(),

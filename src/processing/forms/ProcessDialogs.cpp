@@ -15,14 +15,20 @@
 #include "platform/forms/QtModalDialogs.h"
 #include "processing/ProcessOptions.h"
 
-namespace {
-
 void asToolWindow(QDialog& dialog, const char* name, const char* caption) {
   dialog.setObjectName(name);
   dialog.setWindowTitle(caption);
   dialog.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog.setModal(true);
 }
+
+void centreOnScreen(QDialog& dialog) {
+  dialog.adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+}
+
+namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
   auto* b = new QPushButton(caption, parent);
@@ -40,12 +46,6 @@ void addButtons(QVBoxLayout* layout, QPushButton* ok, QPushButton* cancel) {
   layout->addLayout(row);
   QObject::connect(ok, &QPushButton::clicked, ok->window(), [w = static_cast<QDialog*>(ok->window())] { w->accept(); });
   QObject::connect(cancel, &QPushButton::clicked, cancel->window(), [w = static_cast<QDialog*>(cancel->window())] { w->reject(); });
-}
-
-void centre(QDialog& dialog) {
-  dialog.adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    dialog.move(screen->availableGeometry().center() - dialog.rect().center());
 }
 
 }  // namespace
@@ -78,8 +78,10 @@ TNormForm::TNormForm() {
   addButtons(layout, Button1, Button2);
   connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
   Edit1Change();
-  centre(*this);
+  centreOnScreen(*this);
 }
+
+void TNormForm::FormShow() { paintPlayCursorColumn(); }
 
 void TNormForm::Edit1Change() {
   Button1->setEnabled(processing::parsePercent(Edit1->text().toStdString()).has_value());
@@ -102,7 +104,13 @@ TBitForm::TBitForm() {
   Button1 = button(this, "Button1", "OK", "Quantise sample");
   Button2 = button(this, "Button2", "Cancel", nullptr);
   addButtons(layout, Button1, Button2);
-  centre(*this);
+  connect(TrackBar1, &QSlider::valueChanged, this, [this] { FormShow(); });
+  centreOnScreen(*this);
+}
+
+void TBitForm::FormShow() {
+  paintPlayCursorColumn();
+  Button1->setFocus();
 }
 
 TConvertForm::TConvertForm() {
@@ -119,7 +127,7 @@ TConvertForm::TConvertForm() {
   Button1 = button(this, "Button1", "Cancel", nullptr);
   Button2->setDefault(true);
   addButtons(layout, Button2, Button1);
-  centre(*this);
+  centreOnScreen(*this);
 }
 
 void TConvertForm::FormShow(uint16_t channels) {
@@ -128,6 +136,7 @@ void TConvertForm::FormShow(uint16_t channels) {
   for (const std::string& item : processing::convertItems(channels))
     ComboBox1->addItem(QString::fromStdString(item));
   ComboBox1->setCurrentIndex(channels == 1 ? 0 : remembered_);
+  paintPlayCursorColumn();
   Button2->setFocus();
 }
 
@@ -149,13 +158,14 @@ TConRateForm::TConRateForm(uint16_t channels) : channels_(channels) {
   Button2->setDefault(true);
   addButtons(layout, Button2, Button1);
   connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { CheckEntryIsNumeric(); });
-  centre(*this);
+  centreOnScreen(*this);
 }
 
 void TConRateForm::FormShow(uint32_t sampleRate) {
   const int index = processing::sampleRateItemFor(sampleRate);
   ComboBox1->setCurrentIndex(index);
   if (index < 0) ComboBox1->setEditText(QString());
+  paintPlayCursorColumn();
   CheckEntryIsNumeric();
   Button2->setFocus();
 }
