@@ -43,7 +43,7 @@ namespace {
 
 // One segment written at `to`: its bytes whole, or only its channel's sample of each frame.
 bool copySegment(const RandomisePass& pass, const Segment& segment, int64_t to,
-                 int64_t regionStart, const RegionReader& read, std::vector<uint8_t>& out,
+                 int64_t regionStart, const RegionReader& read, platform::RawBytes& out,
                  std::vector<uint8_t>& scratch) {
   const int64_t into = to - regionStart;
   if (!pass.oneChannel) return read(segment.start - regionStart, out.data() + into, segment.length);
@@ -60,7 +60,7 @@ bool copySegment(const RandomisePass& pass, const Segment& segment, int64_t to,
 }  // namespace
 
 bool shufflePass(const RandomisePass& pass, std::vector<Segment> segments, Lcg& random,
-                 int64_t regionStart, const RegionReader& read, std::vector<uint8_t>& out) {
+                 int64_t regionStart, const RegionReader& read, platform::RawBytes& out) {
   std::vector<uint8_t> scratch;
   int64_t to = pass.start;
   for (size_t left = segments.size(); left > 0; --left) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/Document.h"
+#include "platform/RawBytes.h"
 
 namespace processing {
 
@@ -59,6 +60,6 @@ using RegionReader = std::function<bool(int64_t at, uint8_t* into, int64_t n)>;
 // into `out`, which holds the region from A (`regionStart`) on. For one channel only that
 // channel's samples are written; the other channel's stay. False when a read failed.
 bool shufflePass(const RandomisePass& pass, std::vector<Segment> segments, Lcg& random,
-                 int64_t regionStart, const RegionReader& read, std::vector<uint8_t>& out);
+                 int64_t regionStart, const RegionReader& read, platform::RawBytes& out);
 
 }  // namespace processing

@@ -42,7 +42,8 @@ RandomiseResult runRandomise(const RandomiseJob& job, const platform::MemoryStre
   RandomiseResult result;
   try {
     if (!copyToWork(sample, job.regionStart, job.regionSize, work)) return result;
-    std::vector<uint8_t> out(size_t(job.regionSize));
+    // Filled from the work copy at once: no need to clear it first.
+    platform::RawBytes out(size_t(job.regionSize));
     if (!work.readAt(0, out.data(), job.regionSize)) return result;
     const RegionReader read = [&work](int64_t at, uint8_t* into, int64_t n) {
       return work.readAt(at, into, n);

@@ -10,6 +10,7 @@
 
 #include "analysis/Document.h"
 #include "platform/MemoryStream.h"
+#include "platform/RawBytes.h"
 #include "processing/ProcessFrame.h"
 #include "processing/ProcessThreads.h"
 #include "processing/Randomise.h"
@@ -40,7 +41,7 @@ RandomiseJob currentRandomiseJob();
 
 struct RandomiseResult {
   bool ok = false;
-  std::vector<uint8_t> region;  // the new bytes of A .. RightLocator
+  platform::RawBytes region;  // the new bytes of A .. RightLocator
   bool succeeded() const { return ok; }
 };
 

@@ -117,7 +117,7 @@ TEST_F(ReorderOutside, RandomiseFollowsTheGeneratorsOrder) {
   processing_testing::MemoryWork work;
   const processing::RandomiseResult result = processing::runRandomise(job, sample, work);
   ASSERT_TRUE(result.succeeded());
-  const std::string ours = written("ours.wav", result.region, 1);
+  const std::string oursFile = written("ours.wav", {result.region.begin(), result.region.end()}, 1);
 
   const testing_support::ToolRun order =
       runTool(*python, {"-c", kOrderScript, std::to_string(job.seed), "3"});
@@ -128,8 +128,9 @@ TEST_F(ReorderOutside, RandomiseFollowsTheGeneratorsOrder) {
   std::istringstream drawn(order.out);
   for (int k; drawn >> k;) pieces.push_back(segments.at(size_t(k)));
   ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(rawOf(cutAndJoin(input, pieces)), result.region);
-  EXPECT_EQ(soxiSamples(ours), 44100);
+  const std::vector<uint8_t> ours(result.region.begin(), result.region.end());
+  EXPECT_EQ(rawOf(cutAndJoin(input, pieces)), ours);
+  EXPECT_EQ(soxiSamples(oursFile), 44100);
 }
 
 TEST_F(ReorderOutside, StripSilenceKeepsThePiecesSoxCuts) {
