@@ -257,3 +257,47 @@ TEST(StripSilence, TheThreadsWorkLeavesTheSampleAndCommitsNothingOnAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StripSilence, TheResultGoesIntoTheDocumentWithItsSentinelsAndOverflow) {
+  doc::clearFoundOverflow();
+  processing::SilenceResult result;
+  result.ok = true;
+  processing::Rebuilt rebuilt;
+  rebuilt.sample.assign(40, 7);
+  rebuilt.points = {pointAt(8), pointAt(20)};
+  rebuilt.overflow = true;
+  result.rebuilt = std::move(rebuilt);
+  result.analysisPending = true;
+  result.refineOnly = true;
+  doc::LeftLocator = 4;
+  doc::RightLocator = 400;
+  doc::ViewStart = 100;
+  doc::ZoomFactor = 4.0;
+  processing::applyStripResult(result);
+  EXPECT_EQ(doc::SampleSize, 40);
+  EXPECT_EQ(doc::SampleStream.size(), 40);
+  ASSERT_EQ(doc::FoundCount, 2);
+  EXPECT_EQ(doc::FoundPoints[0].Position, 0u);
+  EXPECT_EQ(doc::FoundPoints[1].Position, 8u);
+  EXPECT_EQ(doc::FoundPoints[2].Position, 20u);
+  EXPECT_EQ(doc::FoundPoints[3].Position, 40u);  // the end sentinel follows the last point
+  EXPECT_EQ(doc::FoundPoints[3].Enabled, 0);
+  EXPECT_TRUE(doc::FoundOverflow);
+  EXPECT_TRUE(doc::AnalysisPending);
+  EXPECT_TRUE(doc::RefineOnly);
+  EXPECT_EQ(doc::LeftLocator, 0);
+  EXPECT_EQ(doc::RightLocator, 40);
+  EXPECT_EQ(doc::ViewStart, 0);
+  EXPECT_EQ(doc::ViewEnd, 40);
+  EXPECT_EQ(doc::ViewLength, 40);
+  EXPECT_EQ(doc::ZoomFactor, 1.0);
+  doc::SampleStream.clear();
+  doc::SampleSize = 0;
+  doc::clearFoundOverflow();
+  doc::AnalysisPending = false;
+  doc::RefineOnly = false;
+}
+
+}  // namespace
