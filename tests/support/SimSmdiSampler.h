@@ -6,6 +6,7 @@
 // out of turn) is recorded in violations(), which a test expects to stay empty.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ class SimSmdiSampler final : public platform::aspi::SimTarget {
   int skipPacket = -1;      // asks for packet k + 1 in place of k
   bool abortBegin = false;  // 0x0105 in place of the begin-transfer acknowledge (receive)
   // Rewrites the header message it sends (e.g. a field out of range).
-  void (*editHeader)(std::vector<uint8_t>& message) = nullptr;
+  std::function<void(std::vector<uint8_t>& message)> editHeader;
   // Answers every message with exactly these bytes.
   std::optional<std::vector<uint8_t>> cannedReply;
 

@@ -114,4 +114,41 @@ class SmdiFixture : public ::testing::Test {
   std::vector<std::string> status;
 };
 
+// What a receive's Done was given.
+struct Received {
+  int calls = 0;
+  std::vector<int64_t> args;
+  transfer::ReceiveDoneProc proc() {
+    return [this](uint8_t c, uint32_t r, int32_t n) {
+      ++calls;
+      args = {c, r, n};
+    };
+  }
+};
+
+class SmdiTransferFixture : public SmdiFixture {
+ public:
+  // Batch mode, so the end shows as Next or Failed.
+  transfer::SampleSend batchSend(const std::vector<uint8_t>& source) {
+    alt.assign(source);
+    driver.SetAltStream(&alt);
+    transfer::SampleSend send;
+    send.Name = "A";
+    send.Number = 5;
+    send.Length = int32_t(source.size());
+    send.Channels = 1;
+    send.Rate = 44100;
+    send.Batch = true;
+    send.RegionOnly = true;
+    send.Next = [this] { ends.push_back("next"); };
+    send.Failed = [this] { ends.push_back("failed"); };
+    return send;
+  }
+  void holdLoop() {
+    sampler.store(7, SimSmdiSampler::sample("LOOP", hexBytes("00 01 02 03 04 05 06 07 08 09")));
+  }
+  platform::MemoryStream alt;
+  std::vector<std::string> ends;
+};
+
 }  // namespace testing_support
