@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "analysis/WaveSmoother.h"
 #include "platform/Aspi.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
-#include "platform/MemoryStream.h"
 #include "platform/Timers.h"
+#include "support/SimSmdiRig.h"
 #include "transfer/SMIDIDriver.h"
 #include "transfer/SmdiMessages.h"
 
@@ -86,22 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkParser(sampler.replies.back());
     at += take;
   }
-  aspi::SimBus bus;
-  bus.addAdapter("fuzzhost");
-  bus.setTarget(0, 2, &sampler);
-  const std::shared_ptr<aspi::Layer> layer = bus.openLayer();
-  transfer::TSMIDIDriver driver;
-  transfer::TSamplerProfile profile;
-  profile.SamplerType = uint8_t(1 + (data[0] >> 4) % 4);
-  profile.TargetId = 2;
-  driver.SetProfile(profile);
-  driver.SetScsiSend(layer);
-  analysis::TWaveSmoother smoother;
-  driver.SetSmoother(&smoother);
-  platform::MemoryStream stream;
+  testing_support::SimSmdiRig rig(sampler, uint8_t(1 + (data[0] >> 4) % 4));
+  transfer::TSMIDIDriver& driver = rig.driver;
+  platform::MemoryStream& stream = rig.stream;
   const std::vector<uint8_t> document(6, 0x5A);
   stream.assign(document);
-  driver.SetStream(&stream);
 
   int ends = 0;
   switch (data[0] % 3) {
@@ -126,7 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       send.Number = 5;
       send.Length = 6;
       send.Batch = true;
-      driver.SetAltStream(&stream);
       send.Next = [&ends] { ++ends; };
       send.Failed = [&ends] { ++ends; };
       driver.SendSample(send);
@@ -140,9 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   aspi::SimBus::runUntilIdle();
-  layer->close();
   require(ends == 1, "the exchange did not end exactly once");
   require(driver.idle(), "the driver is still busy after the bus went quiet");
-  require(!smoother.Busy, "the smoother is still held");
+  require(!rig.smoother.Busy, "the smoother is still held");
   return 0;
 }

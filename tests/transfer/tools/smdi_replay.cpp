@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/WaveSmoother.h"
 #include "platform/Aspi.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
-#include "platform/MemoryStream.h"
 #include "platform/Timers.h"
+#include "support/SimSmdiRig.h"
 #include "support/SimSmdiSampler.h"
 #include "transfer/SMIDIDriver.h"
 
@@ -37,16 +36,6 @@ struct Exchange {
   std::vector<uint8_t> out;
   std::vector<uint8_t> in;
 };
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  char cell[4];
-  for (const uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, text.empty() ? "%02X" : " %02X", b);
-    text += cell;
-  }
-  return text;
-}
 
 uint32_t lengthOf(const std::vector<uint8_t>& cdb) {
   return cdb.size() >= 5 ? uint32_t(cdb[2]) << 16 | uint32_t(cdb[3]) << 8 | cdb[4] : 0;
@@ -112,24 +101,12 @@ bool runScenario(const std::string& name, uint32_t number, std::vector<Exchange>
   sampler.packetLength = 4;
   sampler.store(number, testing_support::SimSmdiSampler::sample(
                             "LOOP", bytesOf({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07})));
-  aspi::SimBus bus;
-  bus.addAdapter("simhost0");
-  bus.setTarget(0, 2, &sampler);
+  testing_support::SimSmdiRig rig(sampler);
   const size_t most = name == "header" ? 2 : size_t(-1);
-  auto layer = std::make_shared<RecordingLayer>(bus.openLayer(), log, most);
-
-  transfer::TSMIDIDriver driver;
-  transfer::TSamplerProfile profile;
-  profile.SamplerType = transfer::GenericScsiSmdi;
-  profile.TargetId = 2;
-  driver.SetProfile(profile);
+  auto layer = std::make_shared<RecordingLayer>(rig.layer, log, most);
+  transfer::TSMIDIDriver& driver = rig.driver;
   driver.SetScsiSend(layer);
-  analysis::TWaveSmoother smoother;
-  driver.SetSmoother(&smoother);
-  platform::MemoryStream stream;
-  stream.assign(bytesOf({0x01, 0x00, 0x03, 0x02, 0xFF, 0xFF}));
-  driver.SetStream(&stream);
-  driver.SetAltStream(&stream);
+  rig.stream.assign(bytesOf({0x01, 0x00, 0x03, 0x02, 0xFF, 0xFF}));
 
   if (name == "identify") {
     driver.Identify([] {});
@@ -148,7 +125,6 @@ bool runScenario(const std::string& name, uint32_t number, std::vector<Exchange>
     return false;
   }
   aspi::SimBus::runUntilIdle();
-  layer->close();
   return true;
 }
 
@@ -190,15 +166,15 @@ void print(const std::vector<Exchange>& log, const std::string& device, const st
     std::snprintf(name, sizeof name, "%02d.bin", n);
     const uint32_t length = lengthOf(e.cdb);
     if (e.flags & aspi::SRB_DIR_IN) {
-      std::cout << "sg_raw -r " << length << " " << device << " " << hex(e.cdb) << "\n";
-      if (!e.in.empty()) std::cout << "# expect " << hex(e.in) << "\n";
+      std::cout << "sg_raw -r " << length << " " << device << " " << aspi::hexText(e.cdb) << "\n";
+      if (!e.in.empty()) std::cout << "# expect " << aspi::hexText(e.in) << "\n";
     } else if (!e.out.empty()) {
       std::ofstream(out / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(e.out.data()), std::streamsize(e.out.size()));
       std::cout << "sg_raw -s " << e.out.size() << " -i " << name << " " << device << " "
-                << hex(e.cdb) << "\n";
+                << aspi::hexText(e.cdb) << "\n";
     } else {
-      std::cout << "sg_raw " << device << " " << hex(e.cdb) << "\n";
+      std::cout << "sg_raw " << device << " " << aspi::hexText(e.cdb) << "\n";
     }
   }
 }
