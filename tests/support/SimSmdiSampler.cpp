@@ -100,7 +100,7 @@ platform::aspi::TargetReply SimSmdiSampler::execute(const platform::aspi::Comman
       if (length != command.bufLen || command.dataOut.size() != length)
         violation("SEND length " + std::to_string(length) + " for " +
                   std::to_string(command.dataOut.size()) + " bytes");
-      messages_.push_back(command.dataOut);
+      if (keepMessages) messages_.push_back(command.dataOut);
       onMessage(command.dataOut);
       return reply;
     case 0x08:

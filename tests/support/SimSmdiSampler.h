@@ -56,6 +56,8 @@ class SimSmdiSampler final : public platform::aspi::SimTarget {
   bool abortBegin = false;  // 0x0105 in place of the begin-transfer acknowledge (receive)
   // Rewrites the header message it sends (e.g. a field out of range).
   std::function<void(std::vector<uint8_t>& message)> editHeader;
+  // Keeps every SEND's message for messages(); a long run may not want to.
+  bool keepMessages = true;
   // Answers every message with exactly these bytes.
   std::optional<std::vector<uint8_t>> cannedReply;
 
