@@ -236,7 +236,8 @@ void TSMIDIDriver::abortExchange(bool bySampler) {
   }
   if (bySampler) platform::messageBox(platform::BoxIcon::Warning, kOperationAborted);
   if (op == Operation::Send) return finishSend(SendOutcome::Aborted);
-  if (op == Operation::Receive) endReceive(false);
+  if (op == Operation::Receive) return endReceive(false);
+  if (op == Operation::List) endList();
 }
 
 // ---- Ends ----
@@ -281,7 +282,7 @@ void TSMIDIDriver::endSend(SendOutcome outcome) {
 
 void TSMIDIDriver::endReceive(bool complete) {
   op_ = Operation::None;
-  if (step_ != Step::HandshakeSent && step_ != Step::AcknowledgeSent) step_ = Step::Idle;
+  if (!handshaking()) step_ = Step::Idle;
   aborted_ = false;
   endExchange();
   const ReceiveDoneProc done = std::move(receiveDone_);
@@ -298,12 +299,17 @@ void TSMIDIDriver::endReceive(bool complete) {
 
 void TSMIDIDriver::endList(const std::string& box) {
   op_ = Operation::None;
-  step_ = Step::Idle;
+  if (!handshaking()) step_ = Step::Idle;
   aborted_ = false;
   list_ = nullptr;
   if (!box.empty()) errorBox(box);
   endExchange();
   if (done_) done_();
+}
+
+// The closing messages of an abort go on after the operation has ended.
+bool TSMIDIDriver::handshaking() const {
+  return step_ == Step::HandshakeSent || step_ == Step::HandshakeReply || step_ == Step::AcknowledgeSent;
 }
 
 void TSMIDIDriver::releaseSmoother() {

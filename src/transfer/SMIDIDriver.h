@@ -121,6 +121,7 @@ class TSMIDIDriver final : public StoringDriver {
   void endReceive(bool received);
   void endList(const std::string& box = {});
   void releaseSmoother();
+  bool handshaking() const;
   bool refuseWhileBusy();
 
   // ---- Steps ----

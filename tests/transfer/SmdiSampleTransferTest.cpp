@@ -173,6 +173,36 @@ TEST_F(SmdiTransfer, ListingWalksTheNumbersUntilTheFirstRejected) {
   bus.setTarget(0, 2, &sampler);
 }
 
+TEST_F(SmdiTransfer, EmuListingStartsAtOneAndAnAbortEndsIt) {
+  useProfile(4, 0, 2);
+  sampler.store(0, SimSmdiSampler::sample("ZERO", zeros(2)));
+  sampler.store(1, SimSmdiSampler::sample("ONE", zeros(2)));
+  sampler.store(2, SimSmdiSampler::sample("TWO", zeros(2)));
+  Rows list;
+  int done = 0;
+  driver.ListSamples([&done] { ++done; }, &list);
+  run();
+  ASSERT_EQ(list.rows.size(), 2u);
+  EXPECT_EQ(list.rows[0][0], "1");
+  EXPECT_EQ(list.rows[1][1], "TWO");
+  std::string name;
+  driver.GetSampleName(name);
+  EXPECT_EQ(name, "TWO");
+  EXPECT_EQ(done, 1);
+
+  // An abort while the sampler makes the listing wait ends it through Done.
+  Rows waited;
+  bus.addFault({aspi::SimBus::FaultKind::Busy, -1, 0x08, 0, 1});
+  driver.ListSamples(nullptr, &waited);
+  while (status.back() != "Waiting...") ASSERT_TRUE(aspi::SimBus::step());
+  driver.Abort();
+  run();
+  EXPECT_EQ(done, 2);
+  EXPECT_TRUE(waited.rows.empty());
+  EXPECT_FALSE(driver.IsAborted());
+  EXPECT_TRUE(dialogs().boxes().empty());
+}
+
 TEST_F(SmdiTransfer, PacketLengthsThatCannotWorkAreRefusedBeforeAnyData) {
   for (const uint32_t length : {0u, 5u, 0x020001u}) {
     SCOPED_TRACE(length);
