@@ -59,6 +59,7 @@ TEST(SmdiReplay, ATraceFileBecomesTheSameLines) {
          "status=01 hastat=00 targstat=00 transferred=11 in=\n"
       << "ha=0 id=2 flags=09 cdb=08 00 00 00 0B 00 out= status=01 hastat=00 targstat=00 "
          "transferred=11 in=53 4D 44 49 00 01 00 01 00 00 00\n"
+      << "ha=0 id=2 flags=zz cdb=0A out= status=01\n"
       << "ha=0 id=2 flags=11 cdb=00 00 00 00 00 00 out= status=04 hastat=00 targstat=08 "
          "transferred=0 in=\n";
   const auto run = testing_support::runTool(

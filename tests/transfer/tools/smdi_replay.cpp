@@ -149,10 +149,15 @@ bool readTrace(const std::string& path, std::vector<Exchange>& log) {
   for (std::string line; std::getline(file, line);) {
     if (line.find("cdb=") == std::string::npos) continue;
     Exchange e;
-    e.flags = uint8_t(std::stoul(field(line, "flags=", " "), nullptr, 16));
-    e.cdb = parseHex(field(line, "cdb=", " out="));
-    e.out = parseHex(field(line, " out=", " status="));
-    e.in = parseHex(field(line, " in=", ""));
+    try {
+      e.flags = uint8_t(std::stoul(field(line, "flags=", " "), nullptr, 16));
+      e.cdb = parseHex(field(line, "cdb=", " out="));
+      e.out = parseHex(field(line, " out=", " status="));
+      e.in = parseHex(field(line, " in=", ""));
+    } catch (const std::exception&) {
+      std::cerr << "skipped a line that is not a trace line: " << line << "\n";
+      continue;
+    }
     log.push_back(std::move(e));
   }
   return true;
