@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "analysis/WaveSmoother.h"
 #include "platform/Dialogs.h"
@@ -517,9 +518,9 @@ void TSMIDIDriver::receiveHeaderRead(const SampleHeaderIn& header) {
   total_ = total;
   directory_.record(int(number_), {int32_t(header.words * header.channels), int32_t(rate_),
                                    header.bits, header.channels});
-  // The document stays as it is until the last packet is in.
+  // The document stays as it is until the last packet is in; the bytes grow as they
+  // arrive, so a header that overstates the sample costs nothing.
   received_.clear();
-  received_.setSize(total_);
   const auto message = BuildBeginTransfer(number_, kReceivePacket);
   std::copy(message.begin(), message.end(), begin_.begin());
   sendMessage(begin_.data(), begin_.size(), Step::ReceiveBeginSent);
@@ -557,13 +558,10 @@ void TSMIDIDriver::packetArrived() {
   if (reply->id != kDataPacket || !number || *number + 1 != packets_ ||
       int64_t(reply->body.size()) - 3 != due)
     return fail(kSamplerCommunicationError);
-  // Big-endian words in, little-endian out.
-  const uint8_t* from = reply->body.data() + 3;
-  uint8_t* to = received_.data() + moved_;
-  for (int64_t i = 0; i + 1 < due; i += 2) {
-    to[i] = from[i + 1];
-    to[i + 1] = from[i];
-  }
+  // Big-endian words in, little-endian out, swapped where they arrived.
+  uint8_t* words = packet_.data() + kPacketHead;
+  for (int64_t i = 0; i + 1 < due; i += 2) std::swap(words[i], words[i + 1]);
+  received_.writeAt(moved_, words, due);
   moved_ += due;
   if (moved_ == total_) return endReceive(true);
   const int64_t full = total_ / packetLength_;
