@@ -126,7 +126,7 @@ TEST_F(Smdi, IdentifyFailuresShowTheirBoxAndNeverCallDone) {
   EXPECT_EQ(boxTexts(), std::vector<std::string>{noAccess});
 }
 
-// 6.104's first send: three words, packets of four bytes.
+// The first send of a sample: three words, packets of four bytes.
 transfer::SampleSend smallSend() {
   transfer::SampleSend send;
   send.Name = "A";
