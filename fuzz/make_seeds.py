@@ -405,10 +405,49 @@ def preset_seeds():
         put("fuzz_preset_file", name, text.encode("utf-8"))
 
 
+def smdi_message(mid, sub, body=b""):
+    return b"SMDI" + struct.pack(">HH", mid, sub) + len(body).to_bytes(3, "big") + body
+
+
+def smdi_header(number, words, name, channels=1, period=22676):
+    body = (number.to_bytes(3, "big") + bytes([16, channels]) + period.to_bytes(3, "big")
+            + struct.pack(">III", words, 0, max(words - 1, 0)) + b"\x7f\x00\x41\x00\x00"
+            + bytes([len(name)]) + name)
+    return smdi_message(0x0121, 0, body.ljust(281, b"\0"))
+
+
+def smdi_script(op, replies):
+    return bytes([op]) + b"".join(len(r).to_bytes(2, "big") + r for r in replies)
+
+
+def smdi_seeds():
+    target = "fuzz_smdi_reply"
+    ack = lambda n, length: smdi_message(0x0122, 1, n.to_bytes(3, "big") + length.to_bytes(3, "big"))
+    packet = lambda k, data: smdi_message(0x0110, 0, k.to_bytes(3, "big") + data)
+    ask = lambda k: smdi_message(0x0103, 0, k.to_bytes(3, "big"))
+    data = bytes(range(10))
+    put(target, "receive", smdi_script(0, [smdi_header(7, 5, b"LOOP"), ack(7, 4), packet(0, data[0:4]),
+                                           packet(1, data[4:8]), packet(2, data[8:10])]))
+    put(target, "receive_wait", smdi_script(0, [smdi_header(7, 2, b"W"), smdi_message(0x0102, 0), ack(7, 4),
+                                                smdi_message(0x0102, 0), packet(0, data[0:4])]))
+    put(target, "receive_abort", smdi_script(0, [smdi_header(7, 5, b"A"), ack(7, 4), packet(0, data[0:4]),
+                                                 smdi_message(0x0105, 0)]))
+    put(target, "receive_stereo", smdi_script(0, [smdi_header(7, 2, b"S", 2), ack(7, 0x8000),
+                                                  packet(0, bytes(8))]))
+    put(target, "send", smdi_script(1, [ack(5, 4), ask(0), ask(1), smdi_message(0x0104, 0)]))
+    put(target, "send_repeat", smdi_script(1, [ack(5, 2), ask(0), ask(0), ask(1), ask(2),
+                                               smdi_message(0x0104, 0)]))
+    put(target, "send_emu", smdi_script(0x31, [ack(5, 0x800), ask(0), smdi_message(0x0104, 0)]))
+    put(target, "send_reject", smdi_script(1, [ack(5, 4), smdi_message(0x0002, 0)]))
+    put(target, "list", smdi_script(2, [smdi_header(0, 1000, b"A"), smdi_header(1, 5000, b"B", 2),
+                                        smdi_message(0x0002, 0)]))
+    put(target, "list_empty", smdi_script(2, [smdi_message(0x0002, 0)]))
+
+
 def main():
     for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
                    "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image",
-                   "fuzz_preset_file"):
+                   "fuzz_preset_file", "fuzz_smdi_reply"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     wave_seeds()
     python_heads()
@@ -419,6 +458,7 @@ def main():
     inquiry_seeds()
     clipboard_seeds()
     preset_seeds()
+    smdi_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))

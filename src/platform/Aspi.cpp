@@ -93,9 +93,7 @@ uint32_t answerAdapterInquiry(AdapterInquirySrb& srb, const std::vector<std::str
   return SS_COMP;
 }
 
-namespace {
-
-std::string hex(const std::vector<uint8_t>& bytes) {
+std::string hexText(const std::vector<uint8_t>& bytes) {
   std::string text;
   char cell[4];
   for (const uint8_t b : bytes) {
@@ -105,8 +103,6 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-}  // namespace
-
 std::string traceLine(const Command& command, const Result& result) {
   char head[160];
   std::snprintf(head, sizeof head, "ha=%u id=%u flags=%02X", command.HaId, command.Target,
@@ -114,8 +110,8 @@ std::string traceLine(const Command& command, const Result& result) {
   char tail[160];
   std::snprintf(tail, sizeof tail, " status=%02X hastat=%02X targstat=%02X transferred=%u",
                 result.Status, result.HaStat, result.TargStat, result.Transferred);
-  return std::string(head) + " cdb=" + hex(command.cdb) + " out=" + hex(command.dataOut) + tail +
-         " in=" + hex(result.dataIn);
+  return std::string(head) + " cdb=" + hexText(command.cdb) + " out=" + hexText(command.dataOut) + tail +
+         " in=" + hexText(result.dataIn);
 }
 
 void traceCommand(const Command& command, const Result& result) {

@@ -228,6 +228,8 @@ class SimBus {
 // BRACKENLOOP_SCSI_TRACE=file: one hex line per completed command, the same for both
 // backends.
 std::string traceLine(const Command& command, const Result& result);
+// "0A 00 0E": the bytes of a trace line's fields.
+std::string hexText(const std::vector<uint8_t>& bytes);
 void traceCommand(const Command& command, const Result& result);
 
 // ---- Shared by the backends ----

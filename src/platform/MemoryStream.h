@@ -26,6 +26,8 @@ class MemoryStream final : public SampleSource {
   void assign(RawBytes&& bytes) { bytes_ = std::move(bytes); }
   // Hands the bytes over in one step and leaves the stream empty.
   RawBytes release() { return std::exchange(bytes_, RawBytes()); }
+  // Trades contents with another stream in one step, without a copy.
+  void swap(MemoryStream& other) noexcept { bytes_.swap(other.bytes_); }
   // A copy of plain bytes.
   void assign(const std::vector<uint8_t>& bytes) { bytes_.assign(bytes.begin(), bytes.end()); }
 

@@ -1,13 +1,40 @@
 #pragma once
-// SMDI over SCSI (generic, Yamaha A3000 and EX, E-mu). Its exchanges come with the SMDI
-// transport; for now it stores what it is given.
+// SMDI over SCSI (generic, Yamaha A3000 and EX, E-mu): SMDI messages carried by SEND and
+// RECEIVE. Every operation is a chain of commands, one in flight at a time on the
+// driver's one request block; each completion runs the next step on the main thread,
+// and every operation ends in one place: the send through finishSend, a receive and a
+// listing through their Done, Identify in Done or its box.
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Aspi.h"
+#include "platform/MemoryStream.h"
+#include "platform/Timers.h"
 #include "transfer/SamplerDriver.h"
+#include "transfer/SmdiMessages.h"
 
 namespace transfer {
 
+extern const char kNotSmdiCompliant[];
+extern const char kSamplerCommunicationError[];
+extern const char kSampleOutOfRange[];
+extern const char kOperationAborted[];
+extern const char kNoSamplesAvailable[];
+
 class TSMIDIDriver final : public StoringDriver {
  public:
+  TSMIDIDriver();
+  // A command still in flight is dropped with the layer, which then runs no posting
+  // routine into the freed driver.
+  ~TSMIDIDriver() override;
+  TSMIDIDriver(const TSMIDIDriver&) = delete;
+  TSMIDIDriver& operator=(const TSMIDIDriver&) = delete;
+
   void SetNameSource(const std::vector<std::string>* Names) override { nameSource_ = Names; }
   void SetScsiSend(std::shared_ptr<platform::aspi::Layer> Send) override { scsi_ = std::move(Send); }
   // The output serves the Yamaha key maps; the input is kept and never read.
@@ -17,7 +44,136 @@ class TSMIDIDriver final : public StoringDriver {
   }
   void ClearAbort() override { aborted_ = false; }
   void CopySampleTable(SampleTable Dest) override { directory_.copyTo(Dest); }
+  void Identify(TransferProc Done) override;
+  void SendSample(const SampleSend& Send) override;
+  void ReceiveSample(int32_t Number, ReceiveDoneProc Done) override;
+  void ListSamples(TransferProc Done, SampleList* List) override;
+  void GetSampleName(std::string& Name) override { Name = sampleName_; }
+
   SampleDirectory& directory() { return directory_; }
+  // Semitone offsets plus one of the white keys, for the key maps.
+  const std::array<uint8_t, 7>& whiteKeys() const { return whiteKeys_; }
+  // No command in flight and no operation under way.
+  bool idle() const { return step_ == Step::Idle && !exchangeRunning_; }
+
+  // The busy wait: the target is tested again after each tick, and given up after the limit.
+  static constexpr int64_t kWaitTickMs = 501;
+  static constexpr int64_t kWaitLimitMs = 60000;
+  // The most a receive takes in (words × channels × 2).
+  static constexpr int64_t kMostReceiveBytes = int64_t(1) << 30;
+
+ private:
+  enum class Operation { None, Identify, Send, Receive, List };
+  enum class Step {
+    Idle,
+    Inquiry,
+    IdentifySent,
+    IdentifyReply,
+    HeaderSent,          // send: the sample header went out
+    HeaderAck,           // send: its begin-transfer acknowledge
+    BeginSent,           // send: begin-transfer went out
+    SendReply,           // send: the sampler's 14-byte answer
+    PacketSent,          // send: a data packet went out
+    RequestSent,         // receive and listing: the header request went out
+    HeaderIn,            // receive and listing: the sample header read
+    ReceiveBeginSent,    // receive: begin-transfer went out
+    ReceiveBeginAck,     // receive: its acknowledge
+    PacketRequested,     // receive: 0x0103 went out
+    PacketIn,            // receive: a data packet read
+    WaitTest,            // TEST UNIT READY of the busy wait
+    HandshakeSent,       // abort handshake: 0x0105 went out
+    HandshakeReply,      // abort handshake: the answer read
+    AcknowledgeSent,     // 0x0100 after the sampler aborted a receive
+  };
+  // The last command, to be issued again once a wait is over.
+  struct LastCommand {
+    uint8_t* buffer = nullptr;
+    uint32_t length = 0;
+    uint8_t flags = 0;
+    uint8_t opcode = 0;
+    Step next = Step::Idle;
+  };
+
+  // ---- Commands ----
+  void submit(uint8_t* buffer, uint32_t length, uint8_t flags, uint8_t opcode, Step next);
+  void sendMessage(uint8_t* buffer, size_t length, Step next);
+  void receiveInto(uint8_t* buffer, size_t length, Step next);
+  void onCompletion();
+  void runStep(Step step);
+  std::span<const uint8_t> received() const;
+  bool targetBusy() const;
+  // True when the command completed; otherwise the wait or the failure has taken over.
+  bool commandDone();
+  // The reply of a completed RECEIVE; nothing when a wait or the failure took over.
+  std::optional<smdi::Reply> takeReply();
+
+  // ---- Busy wait and abort ----
+  void startWait();
+  void waitTick();
+  void waitTested();
+  void repeatLast();
+  void abortExchange(bool bySampler);
+
+  // ---- Ends ----
+  void fail(const std::string& text);
+  void endIdentify();
+  void endSend(SendOutcome outcome);
+  void endReceive(bool received);
+  void endList(const std::string& box = {});
+  void releaseSmoother();
+  bool handshaking() const;
+  bool refuseWhileBusy();
+
+  // ---- Steps ----
+  void identifyInquiryDone();
+  void identifySent();
+  void identifyReplied();
+  void startSend();
+  void headerAcknowledged();
+  void sendReplied();
+  void sendPacket(uint32_t number);
+  void headerRead();
+  void receiveHeaderRead(const smdi::SampleHeaderIn& header);
+  void listHeaderRead(const smdi::Reply& reply);
+  void requestHeader(uint32_t number);
+  void receiveBeginAcknowledged();
+  void requestPacket(uint32_t number);
+  void packetArrived();
+
+  platform::aspi::ExecSrb srb_;
+  Operation op_ = Operation::None;
+  Step step_ = Step::Idle;
+  LastCommand last_;
+  std::optional<int64_t> waitSince_;
+  std::optional<platform::Timers::Id> waitTimer_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // The message buffers, each reused for a message out and the reply read into it.
+  std::array<uint8_t, smdi::kMessageHead> short_{};
+  std::array<uint8_t, smdi::kRequestBytes> request_{};
+  std::array<uint8_t, smdi::kEmuHeaderBytes> header_{};
+  std::array<uint8_t, smdi::kBeginTransferBytes> begin_{};
+  std::vector<uint8_t> packet_;
+  std::array<uint8_t, smdi::kInquiryBytes> inquiry_{};
+
+  // The transfer under way.
+  SampleSend send_;
+  bool holdsSmoother_ = false;
+  int64_t total_ = 0;        // bytes of the whole transfer
+  int64_t moved_ = 0;        // bytes sent or received so far
+  uint32_t words_ = 0;       // per channel
+  uint32_t packetLength_ = 0;
+  uint32_t packets_ = 0;     // packets sent, or asked for
+  uint32_t lastPacketBytes_ = 0;
+  uint32_t number_ = 0;
+  uint32_t rate_ = 0;
+  uint8_t channels_ = 0;
+  ReceiveDoneProc receiveDone_;
+  platform::MemoryStream received_;
+  SampleList* list_ = nullptr;
+
+  std::string sampleName_;
+  std::array<uint8_t, 7> whiteKeys_{1, 3, 5, 6, 8, 10, 12};
 };
 
 }  // namespace transfer

@@ -70,6 +70,7 @@ class SampleDirectory {
 class SampleList {
  public:
   virtual ~SampleList() = default;
+  virtual int rowCount() const = 0;
   // Caption (the sample number), then name, size, bits, "mono" or "stereo".
   virtual void addRow(const std::vector<std::string>& cells) = 0;
 };

@@ -20,6 +20,7 @@
 #include "transfer/AkaiS2000Driver.h"
 #include "transfer/SDSDriver.h"
 #include "transfer/SMIDIDriver.h"
+#include "transfer/WaitingThread.h"
 
 namespace {
 
@@ -131,23 +132,8 @@ TEST(SamplerDrivers, StoringCells) {
   EXPECT_EQ(sds.scsi(), nullptr);
 }
 
-// Waits in suspend() and counts each time it is let go, until terminated.
-class WaitingThread final : public platform::Thread {
- public:
-  std::atomic<int> wakes{0};
-
- protected:
-  void execute() override {
-    while (!terminated()) {
-      suspend();
-      ++wakes;
-    }
-  }
-};
-
-bool serveFor(const std::function<bool()>& done) {
-  return testing_support::serveMainLoop(done, std::chrono::seconds(5));
-}
+using testing_support::serveFor;
+using testing_support::WaitingThread;
 
 TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
   struct Row {

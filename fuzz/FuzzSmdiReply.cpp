@@ -1,0 +1,134 @@
+// A sampler's SMDI replies on any bytes, as the SMDI driver meets them. The input is a
+// script: its first byte picks the exchange (receive, send, listing), then records of a
+// 16-bit big-endian length and that many bytes, each the reply to the next RECEIVE (cut
+// to the RECEIVE's length, as the bus does). The exchange must end in its one exit, a
+// receive must hand over a stream only whole and leave it alone otherwise, and the
+// reply parser must never claim bytes that did not arrive.
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "platform/Aspi.h"
+#include "platform/Dialogs.h"
+#include "platform/MainLoop.h"
+#include "platform/Timers.h"
+#include "support/SimSmdiRig.h"
+#include "transfer/SMIDIDriver.h"
+#include "transfer/SmdiMessages.h"
+
+using fuzzing::require;
+
+namespace {
+
+namespace aspi = platform::aspi;
+namespace smdi = transfer::smdi;
+
+class Script final : public aspi::SimTarget {
+ public:
+  std::deque<std::vector<uint8_t>> replies;
+  int commands = 0;
+  aspi::TargetReply execute(const aspi::Command& command) override {
+    ++commands;
+    if (command.cdb.empty() || command.cdb[0] != smdi::kReceive || replies.empty()) return {};
+    aspi::TargetReply reply{0, std::move(replies.front()), {}};
+    replies.pop_front();
+    return reply;
+  }
+};
+
+class Quiet final : public platform::DialogService {
+ public:
+  platform::BoxButton ask(const platform::BoxRequest&) override { return platform::BoxButton::Ok; }
+};
+
+struct Rows final : transfer::SampleList {
+  int rows = 0;
+  int rowCount() const override { return rows; }
+  void addRow(const std::vector<std::string>& cells) override {
+    require(cells.size() == 5, "a listing row without its five cells");
+    ++rows;
+  }
+};
+
+void checkParser(const std::vector<uint8_t>& bytes) {
+  const auto reply = smdi::parseReply(bytes);
+  if (!reply) return;
+  require(reply->body.data() >= bytes.data() &&
+              reply->body.data() + reply->body.size() <= bytes.data() + bytes.size(),
+          "a reply body outside the bytes received");
+  if (const auto header = smdi::parseSampleHeader(*reply))
+    require(header->name.size() <= 255 && header->name.size() + 26 <= reply->body.size(),
+            "a header name outside its body");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    platform::mainloop::install([] {});
+    platform::timers().useManualClock();
+    static Quiet quiet;
+    platform::installDialogService(&quiet);
+    return true;
+  }();
+  (void)ready;
+  if (size < 1) return 0;
+  Script sampler;
+  for (size_t at = 1; at + 2 <= size;) {
+    const size_t length = size_t(data[at]) << 8 | data[at + 1];
+    at += 2;
+    const size_t take = std::min(length, size - at);
+    sampler.replies.emplace_back(data + at, data + at + take);
+    checkParser(sampler.replies.back());
+    at += take;
+  }
+  testing_support::SimSmdiRig rig(sampler, uint8_t(1 + (data[0] >> 4) % 4));
+  transfer::TSMIDIDriver& driver = rig.driver;
+  platform::MemoryStream& stream = rig.stream;
+  const std::vector<uint8_t> document(6, 0x5A);
+  stream.assign(document);
+
+  int ends = 0;
+  switch (data[0] % 3) {
+    case 0: {
+      driver.ReceiveSample(7, [&](uint8_t channels, uint32_t, int32_t bytes) {
+        ++ends;
+        if (bytes == 0) {
+          require(channels == 0, "a failed receive with channels");
+          require(stream.size() == 6 && std::equal(document.begin(), document.end(), stream.data()),
+                  "a failed receive changed the document");
+        } else {
+          require(channels == 1 || channels == 2, "a receive of neither mono nor stereo");
+          require(stream.size() == bytes && bytes % (2 * channels) == 0,
+                  "the stream is not the sample handed over");
+        }
+      });
+      break;
+    }
+    case 1: {
+      transfer::SampleSend send;
+      send.Name = "F";
+      send.Number = 5;
+      send.Length = 6;
+      send.Batch = true;
+      send.Next = [&ends] { ++ends; };
+      send.Failed = [&ends] { ++ends; };
+      driver.SendSample(send);
+      break;
+    }
+    default: {
+      Rows rows;
+      driver.ListSamples([&ends] { ++ends; }, &rows);
+      aspi::SimBus::runUntilIdle();
+      break;
+    }
+  }
+  aspi::SimBus::runUntilIdle();
+  require(ends == 1, "the exchange did not end exactly once");
+  require(driver.idle(), "the driver is still busy after the bus went quiet");
+  require(!rig.smoother.Busy, "the smoother is still held");
+  return 0;
+}
