@@ -36,6 +36,13 @@ static uint32_t le32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
+void InitTrkAssets(void* params) {
+  uint8_t* block = (uint8_t*)params;
+  count_at_init = (int32_t)le32(block + COUNT);
+  memset(block, 0xA5, BLOCK_BYTES);
+}
+
+#ifndef MIXTRACK_NO_WRITE
 static uint64_t le64(const uint8_t* p) {
   return (uint64_t)le32(p) | (uint64_t)le32(p + 4) << 32;
 }
@@ -46,13 +53,6 @@ static void hex(FILE* out, const char* label, const uint8_t* p, size_t n) {
   fputc('\n', out);
 }
 
-void InitTrkAssets(void* params) {
-  uint8_t* block = (uint8_t*)params;
-  count_at_init = (int32_t)le32(block + COUNT);
-  memset(block, 0xA5, BLOCK_BYTES);
-}
-
-#ifndef MIXTRACK_NO_WRITE
 int32_t WriteTrkFile(const char* path, void* params) {
   const uint8_t* block = (const uint8_t*)params;
   FILE* out = fopen(path, "w");
