@@ -379,6 +379,35 @@ def clipboard_seeds():
         put(target, name, data)
 
 
+# ---- Point files --------------------------------------------------------------------
+
+
+def point_file(count, records, length=None):
+    """FoundCount, then (position, tag) records from record 0; the target pads a short
+    head with zeros to the whole 98,320-byte table."""
+    data = struct.pack("<i", count)
+    for pos, tag in records:
+        data += struct.pack("<IiBBBB", pos, (pos % 5000) - 1000, 1, pos % 2, tag, 0)
+    return data if length is None else data[:length]
+
+
+def point_seeds():
+    target = "fuzz_point_file"
+    put(target, "empty_table", point_file(0, [(0, 0), (350, 0)]))
+    put(target, "five_trimmed", point_file(5, [(0, 0)] + [(100 * k, 1) for k in range(1, 6)] + [(600, 0)]))
+    put(target, "stereo_tags", point_file(4, [(0, 0), (100, 2), (100, 1), (200, 2), (300, 1), (350, 0)]))
+    put(target, "other_sentinels", point_file(2, [(9, 5), (100, 1), (200, 1), (300, 0)]))
+    put(target, "past_every_point", point_file(2, [(0, 0), (400, 1), (500, 1), (600, 0)]))
+    put(target, "high_positions", point_file(2, [(0, 0), (0x7FFFFFFF, 1), (0xFFFFFFFF, 1), (0, 0)]))
+    put(target, "count_8192", point_file(8192, [(0, 0)] + [(k, 1) for k in range(1, 1200)]))
+    put(target, "count_8193", point_file(8193, [(0, 0), (100, 1)]))
+    put(target, "count_negative", point_file(-1, [(0, 0)]))
+    put(target, "tag_zero", point_file(2, [(0, 0), (100, 1), (200, 0), (350, 0)]))
+    put(target, "tag_three", point_file(1, [(0, 0), (100, 3), (350, 0)]))
+    put(target, "descending", point_file(2, [(0, 0), (200, 1), (100, 1), (350, 0)]))
+    put(target, "three_bytes", point_file(0, [], 3))
+
+
 # ---- Plug-in presets ----------------------------------------------------------------
 
 
@@ -447,7 +476,7 @@ def smdi_seeds():
 def main():
     for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
                    "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image",
-                   "fuzz_preset_file", "fuzz_smdi_reply"):
+                   "fuzz_preset_file", "fuzz_smdi_reply", "fuzz_point_file"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     wave_seeds()
     python_heads()
@@ -459,6 +488,7 @@ def main():
     clipboard_seeds()
     preset_seeds()
     smdi_seeds()
+    point_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))

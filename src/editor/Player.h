@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/MemoryStream.h"
 
@@ -22,6 +23,8 @@ class Player {
   int32_t DeviceID = 0;
   uint8_t BufferSeconds = 4;
   uint8_t BufferCount = 6;
+  // The name of device DeviceID as the system reports it; empty when it has none.
+  virtual std::string ProductName() = 0;
 
   // The sample it plays; stays owned by the caller.
   virtual void setStream(platform::MemoryStream* stream) = 0;

@@ -16,6 +16,11 @@ int PlayerStandIn::deviceCount() const {
   return audio && std::strcmp(audio, "virtual") == 0 ? 1 : 0;
 }
 
+std::string PlayerStandIn::ProductName() {
+  record("ProductName(" + std::to_string(DeviceID) + ")");
+  return "Device " + std::to_string(DeviceID);
+}
+
 void PlayerStandIn::setStream(platform::MemoryStream* stream) {
   stream_ = stream;
   record("setStream");

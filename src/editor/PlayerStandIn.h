@@ -23,6 +23,8 @@ class PlayerStandIn final : public Player {
   ~PlayerStandIn() override;
 
   int deviceCount() const override;
+  // "Device N" for DeviceID N, recorded as "ProductName(N)".
+  std::string ProductName() override;
   void setStream(platform::MemoryStream* stream) override;
   void setFormat(unsigned rate, unsigned channels) override;
   void Open() override;

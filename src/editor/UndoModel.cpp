@@ -200,6 +200,7 @@ bool UndoModel::recordRange(uint8_t code, int64_t start, int64_t end) {
 void UndoModel::switchUndoOff() {
   doc::UndoEnabled = false;
   doc::UndoSize = 0;
+  doc::UndoStart = 0;
   host_.truncateUndoFile();
   leaveNothingToUndo();
 }

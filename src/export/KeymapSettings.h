@@ -27,6 +27,9 @@ class KeymapSettings {
                                  bool forMidiSave = false) = 0;
   // The settings as they stand, for a save that does not show the window.
   virtual KeymapSnapshot current() const = 0;
+  // For the track export, whose notes number the segments: only the name and smoothing
+  // can be changed, and no key range applies.
+  virtual KeymapAnswer showForTrack() { return showModal(kKeymapHelpContext, false); }
 };
 
 // Answers OK with the window's start values: box ticked, level 30; it sets the writer's

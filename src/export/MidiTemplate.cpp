@@ -21,27 +21,6 @@ void append(MidiBytes& out, std::initializer_list<uint8_t> bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-// Where the pass's positions fall in the bar grid. The differences are unsigned 32-bit,
-// then the arithmetic runs in floating point in this order.
-class TickGrid {
- public:
-  TickGrid(const MidiJob& job, const ChannelPass& pass)
-      : bars_(double(job.loopBars) + double(job.loopBeats) / 4),
-        left_(pass.leftLocator),
-        span_(double(uint32_t(pass.rightLocator - pass.leftLocator))) {}
-
-  int64_t tick(int64_t position) const {
-    return platform::RoundHalfEven(bars_ * kTicksPerBar * double(uint32_t(position - left_)) /
-                                   span_);
-  }
-  int64_t end() const { return platform::RoundHalfEven(bars_ * kTicksPerBar); }
-
- private:
-  double bars_;
-  int64_t left_;
-  double span_;
-};
-
 // Points strictly between the pass's locators, in index order; their tags are not read.
 std::vector<int64_t> regionTicks(const ChannelPass& pass, const TickGrid& grid) {
   std::vector<int64_t> ticks;
@@ -84,6 +63,17 @@ uint32_t tempoMicroseconds(double loopTempo) {
 
 }  // namespace
 
+TickGrid::TickGrid(uint16_t loopBars, uint16_t loopBeats, int64_t left, int64_t right)
+    : bars_(double(loopBars) + double(loopBeats) / 4),
+      left_(left),
+      span_(double(uint32_t(right - left))) {}
+
+int64_t TickGrid::tick(int64_t position) const {
+  return platform::RoundHalfEven(bars_ * kTicksPerBar * double(uint32_t(position - left_)) / span_);
+}
+
+int64_t TickGrid::end() const { return platform::RoundHalfEven(bars_ * kTicksPerBar); }
+
 void writeVlq(MidiBytes& out, uint32_t value) {
   uint8_t groups[5];
   int n = 0;
@@ -104,7 +94,7 @@ MidiTemplate buildMidiTemplate(const MidiJob& job, const ChannelPass& pass) {
   if (!(job.loopTempo > 0) || !std::isfinite(job.loopTempo) ||
       pass.rightLocator <= pass.leftLocator)
     return {{}, MidiRefusal::NoTempo};
-  const TickGrid grid(job, pass);
+  const TickGrid grid(job.loopBars, job.loopBeats, pass.leftLocator, pass.rightLocator);
   const std::vector<Note> notes = notesOf(regionTicks(pass, grid), grid.end(), job.keymap);
   for (const Note& note : notes)
     if (note.key < 0 || note.key > kTopKey) return {{}, MidiRefusal::KeyOutOfRange};

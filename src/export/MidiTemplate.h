@@ -23,6 +23,21 @@ void writeVlq(MidiBytes& out, uint32_t value);
 // key. The caller checks the key.
 void WriteMidiEvent(MidiBytes& track, uint32_t delta, bool on, uint8_t key);
 
+// Where positions fall in the bar grid of a region: (bars + beats / 4) × 1920 ticks from
+// left to right, rounded halves to even. The differences are unsigned 32-bit, then the
+// arithmetic runs in floating point in this order.
+class TickGrid {
+ public:
+  TickGrid(uint16_t loopBars, uint16_t loopBeats, int64_t left, int64_t right);
+  int64_t tick(int64_t position) const;
+  int64_t end() const;
+
+ private:
+  double bars_;
+  int64_t left_;
+  double span_;
+};
+
 enum class MidiRefusal {
   None,
   NoTempo,       // the tempo is not a number above 0: the region is empty

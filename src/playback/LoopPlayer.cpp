@@ -8,6 +8,14 @@ LoopPlayer::LoopPlayer() { waveAudio1.setDeviceID(DeviceID); }
 
 int LoopPlayer::deviceCount() const { return platform::waveout::deviceCount(); }
 
+std::string LoopPlayer::ProductName() {
+  // An open device keeps its own; another one's name is read as setDeviceID reads it.
+  if (!waveAudio1.DeviceOpen && waveAudio1.DeviceID() != DeviceID)
+    waveAudio1.setDeviceID(DeviceID);
+  if (waveAudio1.DeviceID() == DeviceID) return waveAudio1.ProductName();
+  return twabeAudio::deviceName(DeviceID);
+}
+
 void LoopPlayer::setStream(platform::MemoryStream* stream) { waveAudio1.Stream = stream; }
 
 void LoopPlayer::setFormat(unsigned rate, unsigned channels) {

@@ -16,6 +16,7 @@ class LoopPlayer final : public editor::Player {
 
   // Playback devices the backend can really open.
   int deviceCount() const override;
+  std::string ProductName() override;
   void setStream(platform::MemoryStream* stream) override;
   void setFormat(unsigned rate, unsigned channels) override;
   // A failure shows the player's box and leaves the device closed.

@@ -1,16 +1,18 @@
 #include "playback/PreviewFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "analysis/RiffFile.h"
+
 namespace playback {
 
 std::unique_ptr<PreviewFile> PreviewFile::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // As the format check opens it: a file swapped for a FIFO in between never blocks.
+  const int fd = analysis::openRegularFile(path);
   if (fd < 0) return nullptr;
   return std::unique_ptr<PreviewFile>(new PreviewFile(fd));
 }

@@ -42,8 +42,12 @@ twabeAudio::~twabeAudio() {
 
 void twabeAudio::setDeviceID(int32_t id) {
   deviceId_ = id;
+  productName_ = deviceName(id);
+}
+
+std::string twabeAudio::deviceName(int32_t id) {
   wo::DeviceCaps caps;
-  productName_ = wo::deviceCaps(id, caps) == wo::kNoError ? caps.name : std::string();
+  return wo::deviceCaps(id, caps) == wo::kNoError ? caps.name : std::string();
 }
 
 void twabeAudio::setProductName(const std::string& name) {

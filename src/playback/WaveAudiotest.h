@@ -50,6 +50,8 @@ class twabeAudio {
   void setProductName(const std::string& name);
   int32_t DeviceID() const { return deviceId_; }
   void setDeviceID(int32_t id);
+  // What setDeviceID puts in ProductName for id.
+  static std::string deviceName(int32_t id);
   std::function<void(twabeAudio* sender)> OnWaveoutput;
   bool Loading = false;
 

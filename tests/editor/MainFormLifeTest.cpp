@@ -24,6 +24,7 @@
 #include "editor/ConfigValues.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainBlock.h"
+#include "editor/forms/Unit2.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
@@ -520,8 +521,8 @@ TEST(Splash, AClickAnywhereOnItHidesIt) {
   // Centred on the screen: as much room left as right, above as below.
   const QRect screen = splash.screen()->availableGeometry();
   const QRect shown = splash.frameGeometry();
-  EXPECT_EQ(shown.left() - screen.left(), (screen.width() - 248) / 2);
-  EXPECT_EQ(shown.top() - screen.top(), (screen.height() - 268) / 2);
+  EXPECT_EQ(shown.left() - screen.left(), (screen.width() - 246) / 2);
+  EXPECT_EQ(shown.top() - screen.top(), (screen.height() - 267) / 2);
   QTest::mouseClick(splash.findChild<QWidget*>("Label3"), Qt::LeftButton);
   EXPECT_FALSE(splash.isVisible());
 }

@@ -11,8 +11,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +244,39 @@ TEST_F(KeymapDialog, HelpOpensTheContextTheCallerSet) {
   EXPECT_EQ(topics.topics, (std::vector<int>{3, 13}));
   form.reject();
   platform::installHelp(nullptr);
+}
+
+TEST_F(KeymapDialog, TheTrackUseLeavesOnlyTheNameAndSmoothingAndNoRangeCheck) {
+  // 200 segments run past the top key: OK stays disabled for the other saves.
+  regionWithPoints(199);
+  TForm6 form;
+  form.CheckBox2->setChecked(true);  // white keys: some arrows go off by themselves
+  const std::vector<QWidget*> fixed{form.UpDown1, form.UpDown2,  form.UpDown3, form.Label1,
+                                    form.Label2,  form.Label3,   form.Button2, form.CheckBox2,
+                                    form.CheckBox3, form.CheckBox4};
+  std::vector<bool> before;
+  for (QWidget* control : fixed) before.push_back(control->isEnabled());
+  std::vector<bool> during;
+  bool okEnabled = false, nameEnabled = false, smoothEnabled = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* control : fixed) during.push_back(control->isEnabled());
+    okEnabled = form.Button1->isEnabled();
+    nameEnabled = form.Edit1->isEnabled();
+    smoothEnabled = form.CheckBox1->isEnabled() && form.smoothbar->isEnabled();
+    form.Button1->click();
+  });
+  const exporting::KeymapAnswer answer = form.showForTrack();
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(during, std::vector<bool>(fixed.size(), false));
+  EXPECT_TRUE(okEnabled);
+  EXPECT_TRUE(nameEnabled);
+  EXPECT_TRUE(smoothEnabled);
+  // Afterwards every control is as it was, and the range check is back.
+  std::vector<bool> after;
+  for (QWidget* control : fixed) after.push_back(control->isEnabled());
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(std::find(before.begin(), before.end(), true) != before.end());
+  EXPECT_FALSE(form.Button1->isEnabled());
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 
 #include "PlayerFixture.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
 
+#include "playback/PreviewFile.h"
 #include "support/Tools.h"
 #include "support/WaveFixtures.h"
 #include "support/PcmBytes.h"
@@ -179,6 +183,21 @@ TEST_F(PlayFile, StopEndsThePreviewAndClosesTheDevice) {
   EXPECT_EQ(player.FileStream, nullptr);
   playOut(44100);
   EXPECT_TRUE(waveoutputAt.empty());
+}
+
+TEST(PreviewFileOpen, OnlyRegularFilesOpenAndNothingBlocks) {
+  const std::string fifo = fixtures::scratchPath("x.wav");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would hang
+  EXPECT_EQ(playback::PreviewFile::open(fifo), nullptr);
+  EXPECT_EQ(playback::PreviewFile::open("/dev/zero"), nullptr);
+  EXPECT_EQ(playback::PreviewFile::open(fixtures::scratchPath("")), nullptr);  // a folder
+  const std::string regular = fixtures::scratchPath("regular.wav");
+  fixtures::writeFile(regular, fixtures::Bytes(16, 1));
+  const auto file = playback::PreviewFile::open(regular);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->size(), 16);
+  std::remove(fifo.c_str());
 }
 
 TEST_F(PlayFile, FilesThatCannotBeReadFail) {

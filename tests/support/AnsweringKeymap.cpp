@@ -12,4 +12,10 @@ exporting::KeymapAnswer AnsweringKeymap::showModal(int helpContext, bool forMidi
   return answer_;
 }
 
+exporting::KeymapAnswer AnsweringKeymap::showForTrack() {
+  exporting::KeymapAnswer answer = showModal(exporting::kKeymapHelpContext, false);
+  shows.back().forTrack = true;
+  return answer;
+}
+
 }  // namespace testing_support

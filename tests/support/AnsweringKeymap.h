@@ -14,6 +14,7 @@ class AnsweringKeymap final : public exporting::KeymapSettings {
   struct Show {
     int helpContext;
     bool forMidiSave;
+    bool forTrack = false;
   };
   explicit AnsweringKeymap(exporting::KeymapAnswer answer) : answer_(answer) {}
   // With the snapshot's box and level, OK.
@@ -22,6 +23,7 @@ class AnsweringKeymap final : public exporting::KeymapSettings {
 
   exporting::KeymapAnswer showModal(int helpContext, bool forMidiSave) override;
   exporting::KeymapSnapshot current() const override { return answer_.snapshot; }
+  exporting::KeymapAnswer showForTrack() override;
 
   std::vector<Show> shows;
   int shown() const { return int(shows.size()); }

@@ -1,7 +1,7 @@
 #pragma once
 // The windows of later commands, as empty placeholders of their names until their issue
-// builds them, and the splash, until the About window exists. They are top-level
-// windows without the main window as parent, so Busy does not disable them.
+// builds them. They are top-level windows without the main window as parent, so Busy
+// does not disable them.
 
 #include <QDialog>
 #include <QObject>
@@ -34,16 +34,6 @@ class TOdForm final : public PlaceholderDialog {
 class TSReqForm final : public PlaceholderDialog {
  public:
   TSReqForm() : PlaceholderDialog("SReqForm") {}
-};
-
-// The About window as the splash shows it: frameless, on top, centred on the screen,
-// its labels; a click hides it.
-class TForm2 final : public QWidget {
- public:
-  TForm2();
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
 };
 
 // The auto-created windows after the main window, as the main block makes them.

@@ -5,6 +5,7 @@
 #include "editor/Settings.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainForm.h"
+#include "editor/forms/Unit2.h"
 #include "platform/Dialogs.h"
 
 namespace {

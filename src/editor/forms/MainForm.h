@@ -400,6 +400,7 @@ class TMainForm : public QMainWindow,
   void dropEvent(QDropEvent* event) override;
 
  private:
+  friend class TForm4;  // OK applies the old right-mouse setting as the start does
   // ---- Building (MainFormBuild.cpp) ----
   void buildWindow();
   void buildToolbars();

@@ -8,15 +8,6 @@ void TMainForm::CloseFile() { analysis::CloseFile(); }
 
 // ---- Loading ----
 
-// ---- Saving and exporting ----
-void TMainForm::OpenPointClick() {}
-void TMainForm::SavePointClick() {}
-void TMainForm::SaveTrackItemClick() {}
-
-// ---- Preferences and About ----
-void TMainForm::Options1Click() {}
-void TMainForm::HelpAboutItemClick() {}
-
 // ---- Processing and plug-ins ----
 void TMainForm::BuildPlugInMenu() {}
 

@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "analysis/Document.h"
 #include "analysis/Utils.h"
 #include "export/BatchWindow.h"
@@ -166,6 +168,22 @@ exporting::KeymapAnswer TForm6::showModal(int helpContext, bool forMidiSave) {
   return {ok, snapshot.smooth, uint8_t(snapshot.level), snapshot};
 }
 
+exporting::KeymapAnswer TForm6::showForTrack() {
+  QWidget* const fixed[]{UpDown1, UpDown2, UpDown3, Label1, Label2, Label3,
+                         Button2, CheckBox2, CheckBox3, CheckBox4};
+  bool enabled[std::size(fixed)];
+  for (size_t i = 0; i < std::size(fixed); ++i) {
+    enabled[i] = fixed[i]->isEnabled();
+    fixed[i]->setEnabled(false);
+  }
+  ForTrack = 1;
+  const exporting::KeymapAnswer answer = showModal(exporting::kKeymapHelpContext, false);
+  ForTrack = 0;
+  for (size_t i = 0; i < std::size(fixed); ++i) fixed[i]->setEnabled(enabled[i]);
+  DoBoxes();
+  return answer;
+}
+
 KeymapSnapshot TForm6::current() const {
   KeymapSnapshot s;
   s.note = UpDown1->value();
@@ -251,7 +269,8 @@ void TForm6::UpDown1Click() {
 }
 
 void TForm6::DoBoxes() {
-  const bool passes = rangeCheck(current(), KeymapCount, ForMidiSave != 0);
+  // The track's notes number its segments; no key range applies to them.
+  const bool passes = ForTrack != 0 || rangeCheck(current(), KeymapCount, ForMidiSave != 0);
   Label4->setVisible(!passes);
   Button1->setEnabled(passes);
 }

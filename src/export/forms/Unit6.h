@@ -27,6 +27,9 @@ class TForm6 final : public QDialog, public exporting::KeymapSettings {
   // exec() with the help context and the MIDI save's flag set for the show.
   exporting::KeymapAnswer showModal(int helpContext, bool forMidiSave) override;
   exporting::KeymapSnapshot current() const override;
+  // exec() with every control but the name and smoothing disabled, each one given back
+  // its state after.
+  exporting::KeymapAnswer showForTrack() override;
 
   // ---- Handlers ----
   void FormCreate();
@@ -42,6 +45,7 @@ class TForm6 final : public QDialog, public exporting::KeymapSettings {
 
   int HelpContext = exporting::kKeymapHelpContext;
   uint8_t ForMidiSave = 0;
+  uint8_t ForTrack = 0;
 
   QLineEdit* Edit1 = nullptr;
   QLineEdit* Label1 = nullptr;
