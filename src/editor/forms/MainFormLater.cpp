@@ -21,5 +21,4 @@ void TMainForm::HelpAboutItemClick() {}
 void TMainForm::StripSilence1Click() {}
 void TMainForm::chopbutClick() {}
 void TMainForm::Randomise1Click() {}
-void TMainForm::BuildPlugInMenu() {}
 
