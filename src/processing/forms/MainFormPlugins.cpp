@@ -170,7 +170,7 @@ void TMainForm::HandlePlugInClick(QAction* Sender) {
                 platform::BoxButton::Yes;
       if (process) DXRangeMode = 0;
     } else {
-      PlugInForm->FormShow(DXRangeMode);
+      PlugInForm->FormShow(DXRangeMode, player_->DeviceID);
       platform::QtDialogControls controls(*PlugInForm, "PlugInForm", PlugInForm->ProcessButton);
       process = platform::showModalDialog(controls) == platform::DialogResult::Ok;
       DXRangeMode = PlugInForm->FormClose();

@@ -1,5 +1,6 @@
 #include "processing/forms/PlugInForm.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -10,9 +11,14 @@
 #include <QTabBar>
 
 #include <system_error>
+#include <utility>
 
+#include "analysis/Document.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
+#include "processing/DXBridgeCallback.h"
+#include "processing/DXState.h"
+#include "processing/PreviewThread.h"
 #include "processing/PluginWindowLayout.h"
 #include "processing/PresetFiles.h"
 #include "transfer/forms/NamerForm.h"
@@ -37,6 +43,19 @@ Widget* named(Widget* widget, const char* name) {
 
 }  // namespace
 
+// The preview's output: the writer and the CPU meter.
+class TPlugInForm::Playback final : public processing::PreviewSink {
+ public:
+  explicit Playback(TPlugInForm& form) : form_(form) {}
+  void write(const void* data, int64_t bytes) override {
+    if (form_.AudioDriver) form_.AudioDriver->Write(data, bytes);
+  }
+  void takeCpuSample() override { form_.takeCpuSample(); }
+
+ private:
+  TPlugInForm& form_;
+};
+
 std::function<QRect()>& pluginWorkArea() {
   static std::function<QRect()> area = [] {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -50,7 +69,8 @@ TPlugInForm::TPlugInForm(TDLib& bridge, std::filesystem::path presetsFolder, boo
     : bridge_(bridge),
       presetsFolder_(std::move(presetsFolder)),
       presetsUsable_(presetsUsable),
-      cpuProbeName_(std::move(cpuProbeLibrary)) {
+      cpuProbeName_(std::move(cpuProbeLibrary)),
+      playback_(std::make_unique<Playback>(*this)) {
   setObjectName("PlugInForm");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   ProfileBox = named(new QGroupBox(" Profile: ", this), "ProfileBox");
@@ -81,13 +101,19 @@ TPlugInForm::TPlugInForm(TDLib& bridge, std::filesystem::path presetsFolder, boo
   connect(presetbox, &QComboBox::activated, this, [this] { presetboxChange(); });
   connect(ProcessButton, &QPushButton::clicked, this, [this] { ProcessButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+  connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
 }
 
-TPlugInForm::~TPlugInForm() = default;
+TPlugInForm::~TPlugInForm() {
+  stopPreview();
+  AudioDriver.reset();
+}
 
 QWidget* TPlugInForm::pageHost() const { return PlugTabHost; }
 
-void TPlugInForm::FormShow(int rangeMode) {
+void TPlugInForm::FormShow(int rangeMode, int deviceId) {
+  AudioDriver = std::make_unique<processing::TAudioDriver>();
+  PendingAction = 0;
   loadCpuProbe();
   {
     const QSignalBlocker quiet(PlugTab);
@@ -118,12 +144,14 @@ void TPlugInForm::FormShow(int rangeMode) {
   GetPlugPresets();
   enableRemove();
   ProcessBox->setCurrentIndex(rangeMode == 0 ? 0 : 1);
-  // The preview is not built here yet.
-  PreviewButton->setEnabled(false);
+  PreviewButton->setEnabled(AudioDriver->Open(deviceId, 2, 16384, doc::SampleBits,
+                                               int(doc::SampleRate)) == 0);
   bridge_.ShowPage(0);
 }
 
 int TPlugInForm::FormClose() {
+  stopPreview();
+  AudioDriver.reset();
   if (EndQuery) EndQuery();
   CpuLibrary.reset();
   InitQuery = nullptr;
@@ -204,13 +232,87 @@ void TPlugInForm::RemoveClick() {
 }
 
 void TPlugInForm::ProcessButtonClick() {
+  if (platform::Thread* thread = PreviewThread.get()) {
+    PendingAction = 1;
+    thread->terminate();
+    AudioDriver->Reset();
+    return;
+  }
   bridge_.StopGraph();
   accept();
 }
 
 void TPlugInForm::CancelButtonClick() {
+  if (platform::Thread* thread = PreviewThread.get()) {
+    PendingAction = 2;
+    thread->terminate();
+    AudioDriver->Reset();
+    return;
+  }
   bridge_.StopGraph();
   reject();
+}
+
+void TPlugInForm::PreviewButtonClick() {
+  if (platform::Thread* thread = PreviewThread.get()) {
+    AudioDriver->Reset();
+    AudioDriver->Flush();
+    PreviewButton->setText("Preview");
+    PendingAction = 0;
+    thread->terminate();
+    return;
+  }
+  const processing::PreviewRegion region =
+      processing::previewRegion(doc::LeftLocator, doc::RightLocator, doc::SampleSize);
+  // Nothing to feed: a preview would spin on an empty region.
+  if (region.bytes == 0 || !AudioDriver) return;
+  CpuSum = 0;
+  CpuCount = 0;
+  CPUUsage->setText("CPU: 0%");
+  PreviewButton->setText("Stop");
+  processing::DXReadPos = region.first;
+  processing::DXBytesLeft = region.bytes;
+  AudioDriver->ClearAbort();
+  processing::CallbackTargets targets;
+  targets.bridge = &bridge_;
+  targets.preview = playback_.get();
+  processing::setCallbackTargets(std::move(targets));
+  auto* thread = new processing::TPreviewThread(bridge_, doc::SampleStream, region);
+  thread->setPriority(0);
+  thread->OnTerminate = [this] { EndPreviewThread(); };
+  thread->FreeOnTerminate = true;
+  PreviewThread = thread;
+  thread->start();
+}
+
+void TPlugInForm::EndPreviewThread() {
+  PreviewThread.reset();
+  processing::DXPreviewMode = 0;
+  if (!processing::DXFailed) {
+    bridge_.StopGraph();
+    bridge_.Disconnect();
+  }
+  // No callback comes after StopGraph: the writer may go.
+  processing::setCallbackTargets({});
+  const int pending = std::exchange(PendingAction, 0);
+  if (pending == 1) accept();
+  if (pending == 2) reject();
+  if (processing::DXFailed) PreviewButton->setText("Preview");
+  CPUUsage->setText("CPU: ---");
+}
+
+void TPlugInForm::stopPreview() {
+  platform::Thread* thread = PreviewThread.get();
+  if (!thread) return;
+  PendingAction = 2;
+  thread->terminate();
+  if (AudioDriver) AudioDriver->Reset();
+  thread->waitFor();
+}
+
+void TPlugInForm::closeEvent(QCloseEvent* event) {
+  stopPreview();
+  QDialog::closeEvent(event);
 }
 
 void TPlugInForm::loadCpuProbe() {

@@ -10,11 +10,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Library.h"
 #include "platform/Registry.h"
+#include "platform/Thread.h"
+#include "processing/AudioDriver.h"
 #include "processing/TDLib.h"
 
 class QComboBox;
@@ -38,8 +41,9 @@ class TPlugInForm final : public QDialog {
   // The page host given to SetupFilter.
   QWidget* pageHost() const;
 
-  void FormShow(int rangeMode);
-  // Returns the range chosen ("All" 0, "Loop" 1).
+  // The preview writer opens on the player's device, for the sample's bits and rate.
+  void FormShow(int rangeMode, int deviceId = 0);
+  // Stops a running preview first; returns the range chosen ("All" 0, "Loop" 1).
   int FormClose();
   void PlugTabChange(int index);
   void GetPlugPresets();
@@ -48,6 +52,11 @@ class TPlugInForm final : public QDialog {
   void RemoveClick();
   void ProcessButtonClick();
   void CancelButtonClick();
+  void PreviewButtonClick();
+  void EndPreviewThread();
+  // A running preview stopped as by Cancel, and its thread waited for.
+  void stopPreview();
+  bool previewRunning() const { return PreviewThread.alive(); }
   // One load sample for the CPU meter (any thread); the label changes on the main thread.
   void takeCpuSample();
 
@@ -65,7 +74,15 @@ class TPlugInForm final : public QDialog {
   QPushButton* CancelButton = nullptr;
   QPushButton* ProcessButton = nullptr;
 
+  std::unique_ptr<processing::TAudioDriver> AudioDriver;
+  platform::ThreadRef PreviewThread;
+  int PendingAction = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  class Playback;
   std::optional<platform::RegistryKey> presetsKey(bool create) const;
   void enableRemove();
   void loadCpuProbe();
@@ -80,4 +97,5 @@ class TPlugInForm final : public QDialog {
   void (*EndQuery)() = nullptr;
   std::atomic<int64_t> CpuSum{0};
   std::atomic<int32_t> CpuCount{0};
+  std::unique_ptr<Playback> playback_;
 };
