@@ -16,7 +16,6 @@
 #include "platform/Registry.h"
 #include "processing/PresetFiles.h"
 #include "processing/forms/PlugInForm.h"
-#include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
 
 namespace {
@@ -49,6 +48,9 @@ TEST_F(PlugInFormTest, StoreAndDeletePresetsOfAmp) {
   if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
     GTEST_SKIP() << missing;
   scanOnly({systemPlugin("amp_1181.so")});
+  // Presets other tests of this process stored.
+  platform::Registry().deleteKey(platform::RegistryRoot::CurrentUser,
+                                 "Software\\DirectShow\\Presets\\LADSPA-1181-amp");
   fs::create_directories(processing::presetsFolder());
   bridge->SetPath(processing::presetsFolder().c_str());
   makeForm();
@@ -86,7 +88,6 @@ TEST_F(PlugInFormTest, StoreAndDeletePresetsOfAmp) {
   form->GetPlugPresets();
   form->presetbox->setCurrentIndex(1);
   ASSERT_EQ(form->presetbox->currentText(), "Evil");
-  testing_support::dialogs().answer(platform::BoxButton::Ok);  // its load fails
   form->RemoveClick();
   EXPECT_EQ(items(*form->presetbox), std::vector<std::string>{"No preset selected"});
   EXPECT_FALSE(key->valueExists("Evil"));

@@ -18,6 +18,7 @@
 #include "PluginRunFixture.h"
 #include "analysis/Document.h"
 #include "platform/Registry.h"
+#include "processing/DXState.h"
 #include "processing/PresetFiles.h"
 #include "processing/ProcessThreads.h"
 #include "processing/forms/ProcessForm.h"
@@ -33,6 +34,7 @@ using platform::BoxButton;
 using platform::BoxIcon;
 using processing_testing::PluginRunFixture;
 using processing_testing::Samples;
+using processing_testing::ramps;
 using processing_testing::systemPlugin;
 using testing_support::dialogs;
 using testing_support::modalDialogs;
@@ -41,13 +43,6 @@ constexpr char kConnectFailed[] =
     "An error occured when trying to connect to the plugin - no preview is \r\npossible.\r\n\r\n"
     "This plugin may be unable to process this data type.\r\n";
 constexpr char kProcessFailed[] = "An processing error occurred!";
-
-// n = (n mod 2000) × 16 − 16000 over 44100 frames (88200 bytes).
-Samples ramps() {
-  Samples samples(44100);
-  for (size_t n = 0; n < samples.size(); ++n) samples[n] = int16_t(int(n % 2000) * 16 - 16000);
-  return samples;
-}
 
 std::vector<fs::path> filesNamed(const std::string& prefix) {
   std::vector<fs::path> found;
@@ -101,17 +96,14 @@ class PluginProcess : public PluginRunFixture {
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(window->ProcessForm, nullptr);
   }
-  // Serves the loop until the stand-in has logged `count` Deliver calls.
-  void waitForDelivers(int count) {
+  // Serves the loop until the thread has delivered `blocks` blocks of 4096 bytes (the
+  // stand-in's log may not be read while the thread calls it).
+  void waitForBlocks(int blocks) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < until) {
-      int delivered = 0;
-      for (const std::string& line : fakeLog()) delivered += line.rfind("Deliver(", 0) == 0;
-      if (delivered >= count) return;
+    while (processing::DXReadPos < int64_t(blocks) * 4096 &&
+           std::chrono::steady_clock::now() < until)
       QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "no Deliver " << count;
+    ASSERT_GE(processing::DXReadPos, int64_t(blocks) * 4096);
   }
 };
 
@@ -186,7 +178,8 @@ TEST_F(PluginProcess, MonoIntoStereoAndADifferentRateTakeTheOutputsFormat) {
       for (size_t i = 0; i < input.size(); ++i)
         doubled = doubled && output[2 * i] == input[i] && output[2 * i + 1] == input[i];
       EXPECT_TRUE(doubled);
-      EXPECT_TRUE(doc::AnalysisPending || doc::AnalysisRunning || doc::FoundCount >= 0);
+      // The points were found anew over the stereo sample: its end sentinel is the new end.
+      EXPECT_EQ(doc::FoundPoints[size_t(doc::FoundCount) + 1].Position, 176400u);
     }
     window.reset();
     testing_support::settleLoadAndAnalysis();
@@ -219,7 +212,7 @@ TEST_F(PluginProcess, AFailingOrCancelledRunLeavesTheSampleAsItWas) {
     ASSERT_NE(item, nullptr);
     item->trigger();
     if (row.cancel) {
-      waitForDelivers(2);
+      waitForBlocks(1);  // block 2 is then held
       ASSERT_NE(window->ProcessForm, nullptr);
       EXPECT_EQ(window->ProcessForm->windowTitle(), "Processing");
       window->ProcessForm->CoolBtn1Click();

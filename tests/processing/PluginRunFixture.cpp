@@ -21,6 +21,12 @@ namespace processing_testing {
 
 namespace fs = std::filesystem;
 
+Samples ramps() {
+  Samples samples(44100);
+  for (size_t n = 0; n < samples.size(); ++n) samples[n] = int16_t(int(n % 2000) * 16 - 16000);
+  return samples;
+}
+
 void PluginRunFixture::SetUp() {
   MainFormFixture::SetUp();
   editor_testing::clearMouseDocument();

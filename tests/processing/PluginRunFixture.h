@@ -23,6 +23,9 @@ namespace processing_testing {
 
 using Samples = std::vector<int16_t>;
 
+// n = (n mod 2000) × 16 − 16000 over 44100 frames (88200 bytes).
+Samples ramps();
+
 class PluginRunFixture : public editor_testing::MainFormFixture {
  protected:
   void SetUp() override;

@@ -17,6 +17,7 @@
 
 #include "BridgeFixture.h"
 #include "LadspaReference.h"
+#include "PluginRunFixture.h"
 #include "analysis/Document.h"
 #include "platform/WaveOutVirtual.h"
 #include "platform/Registry.h"
@@ -34,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::waveout::VirtualAudio;
 using processing::TAudioDriver;
-using Samples = std::vector<int16_t>;
+using processing_testing::Samples;
 
 constexpr int kBuffer = 16384;
 
@@ -283,8 +284,7 @@ TEST_F(Preview, AmpWithAPresetPlaysTheRegionAsApplypluginDoes) {
                                              "Software\\DirectShow\\Presets\\LADSPA-1181-amp", true);
   ASSERT_TRUE(key && key->writeString("Half", "x"));
   bridge->SetPath(processing::presetsFolder().c_str());
-  Samples input(44100);
-  for (size_t n = 0; n < input.size(); ++n) input[n] = int16_t(int(n % 2000) * 16 - 16000);
+  const Samples input = processing_testing::ramps();
   useSample(input, 8820, 17640);
   show(0);
   form->presetbox->setCurrentIndex(form->presetbox->findText("Half"));

@@ -516,7 +516,8 @@ class TMainForm : public QMainWindow,
   std::shared_ptr<PluginRun> pluginRun_;
   // False when the plug-in run had nothing to do; throws when it could not start.
   bool startPluginProcessing();
-  void adoptPluginOutput(const PluginRun& run);
+  // True when the points must be found anew (the channels changed).
+  bool adoptPluginOutput(const PluginRun& run);
   void restoreBeforePluginRun(const PluginRun& run);
   int pluginMenuInsertAt_ = 5;
   std::string cpuProbeLibrary_;

@@ -264,10 +264,16 @@ void TMainForm::PlugInProcessDone() {
   // No callback writes behind this handler once the graph has stopped.
   bridge.StopGraph();
   processing::setCallbackTargets({});
+  bool analyse = false;
   if (run) {
     const bool cancelled = processing::DXCancelled == 1;
+    // A block the library handed back after the thread's last check, and not stored.
+    if (run->outcome == processing::DXOutcome::Done && processing::DXWriteFailed) {
+      run->outcome = processing::DXOutcome::Failed;
+      platform::messageBox(platform::BoxIcon::Error, processing::kPluginProcessFailedText);
+    }
     if (run->outcome == processing::DXOutcome::Done && !cancelled)
-      adoptPluginOutput(*run);
+      analyse = adoptPluginOutput(*run);
     else if (run->outcome != processing::DXOutcome::ConnectFailed)
       restoreBeforePluginRun(*run);
   }
@@ -280,9 +286,14 @@ void TMainForm::PlugInProcessDone() {
   ProcessForm.reset();
   doc::WaveDirty = true;
   RenderWave();
+  // Last: the analysis keeps the window busy until it ends.
+  if (analyse) {
+    doc::AnalysisPending = true;
+    analysis::StartAnalysis();
+  }
 }
 
-void TMainForm::adoptPluginOutput(const PluginRun& run) {
+bool TMainForm::adoptPluginOutput(const PluginRun& run) {
   TDLib& bridge = *DllLib;
   FormView view(*this);
   editor::UndoModel undo = view.undo();
@@ -311,7 +322,7 @@ void TMainForm::adoptPluginOutput(const PluginRun& run) {
     doc::RightLocator = std::min(doc::RightLocator, doc::SampleSize);
     doc::LeftLocator = std::min(doc::LeftLocator, doc::SampleSize);
     PopUp11Click();
-    return;
+    return false;
   }
   // Other channels: offsets mean something else, so the points are found anew.
   doc::StereoLinked = doc::SampleChannels == 2;
@@ -320,7 +331,7 @@ void TMainForm::adoptPluginOutput(const PluginRun& run) {
   editor::showChannelControls(*this, view);
   editor::showWholeSample(*this, view);
   PopUp11Click();
-  analysis::StartAnalysis();
+  return true;
 }
 
 void TMainForm::restoreBeforePluginRun(const PluginRun& run) {
