@@ -307,4 +307,26 @@ TEST_F(Preview, AmpWithAPresetPlaysTheRegionAsApplypluginDoes) {
   EXPECT_EQ(Samples(played.begin() + 8820, played.end()), doubled);
 }
 
+TEST_F(Preview, AMonoIntoStereoEffectPlaysItsTwoChannelsFromTheFirstPass) {
+  if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
+    GTEST_SKIP() << missing;
+  const fs::path plugin = processing_testing::systemPlugin("comb_splitter_1411.so");
+  if (!fs::exists(plugin)) GTEST_SKIP() << plugin << " is not installed";
+  scanOnly({plugin});
+  const Samples input = processing_testing::ramps();
+  useSample(input, 8820, 17640);
+  show(0);
+  form->PreviewButtonClick();
+  playUntil(17640 * 2);
+  stopAndWait();
+  EXPECT_EQ(processing::DXChannels, 2);
+  const processing_testing::Reference reference = processing_testing::applyPlugin(
+      fixtures::scratchPath("comb-ref"), Samples(input.begin() + 4410, input.begin() + 8820),
+      {.plugin = plugin, .label = "combSplitter", .controls = {"172"}});
+  if (!reference.skip.empty()) GTEST_SKIP() << reference.skip;
+  ASSERT_TRUE(reference.error.empty()) << reference.error;
+  ASSERT_EQ(reference.samples.size(), 8820u);
+  EXPECT_EQ(playedSamples(17640), reference.samples);
+}
+
 }  // namespace
