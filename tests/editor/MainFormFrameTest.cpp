@@ -239,7 +239,8 @@ TEST_F(MainFormFrame, EnableCommandsEnablesTheSampleCommandsButNeverUndo) {
     EXPECT_FALSE(enabled(*window, name)) << name << " is left as it was";
   EXPECT_FALSE(window->action("PopUpPlay")->isVisible());
   EXPECT_TRUE(window->action("Plugins1")->isVisible());
-  EXPECT_TRUE(window->action("VST1")->isVisible());
+  // There are no VST plug-ins here: their menu stays hidden.
+  EXPECT_FALSE(window->action("VST1")->isVisible());
 }
 
 TEST_F(MainFormFrame, BusyTakesTheWindowsInputAndRefusesItsClose) {

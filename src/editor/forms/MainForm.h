@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
@@ -60,6 +61,8 @@ struct SaveDialogs;
 }
 
 class LaterWindows;
+class TPlugInForm;
+class TProcessForm;
 class LocatorButton;
 class QMouseEvent;
 class TWaveBox;
@@ -148,6 +151,14 @@ class TMainForm : public QMainWindow,
   void RandomiseDone(const processing::RandomiseResult& result, int64_t regionStart);
   // (src/processing/forms/MainFormStrip.cpp)
   void StripSilenceDone(processing::SilenceResult& result);
+  // ---- Plug-ins (src/processing/forms/MainFormPlugins.cpp) ----
+  void AddPlugInMenu();
+  void HandlePlugInClick(QAction* Sender);
+  void PlugInProcessDone();
+  std::vector<QMenu*> PluginMenus;
+  uint8_t PluginMenuCount = 0;
+  std::unique_ptr<TPlugInForm> PlugInForm;
+  std::unique_ptr<TProcessForm> ProcessForm;
   // The four save dialogs' names and folders, made on first use.
   saving::SaveDialogs& saveDialogs();
   int32_t SaveClickX = 0;  // the pointer's x over the waveform at the popup save
@@ -509,6 +520,15 @@ class TMainForm : public QMainWindow,
   std::string TempFileName;
   // Start values of later commands' own state.
   int DXRangeMode = 1;  // "Loop"
+  struct PluginRun;
+  std::shared_ptr<PluginRun> pluginRun_;
+  // False when the plug-in run had nothing to do; throws when it could not start.
+  bool startPluginProcessing();
+  // True when the points must be found anew (the channels changed).
+  bool adoptPluginOutput(const PluginRun& run);
+  void restoreBeforePluginRun(const PluginRun& run);
+  int pluginMenuInsertAt_ = 5;
+  std::string cpuProbeLibrary_;
   std::string NormalisePercent = "100";
   bool NormaliseRecut = true;
   bool NormaliseDC = true;

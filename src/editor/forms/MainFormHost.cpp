@@ -83,11 +83,6 @@ bool TMainForm::commandEnabled(const std::string& name) const {
 
 void TMainForm::setPluginVisible(bool visible) { SetPluginVisible(visible); }
 
-void TMainForm::SetPluginVisible(bool visible) {
-  action("Plugins1")->setVisible(visible);
-  action("VST1")->setVisible(visible);
-}
-
 void TMainForm::setStatusText(int panel, const std::string& text) {
   if (QLabel* shown = StatusPanel(panel)) shown->setText(qt(text));
 }

@@ -9,5 +9,4 @@ void TMainForm::CloseFile() { analysis::CloseFile(); }
 // ---- Loading ----
 
 // ---- Processing and plug-ins ----
-void TMainForm::BuildPlugInMenu() {}
 

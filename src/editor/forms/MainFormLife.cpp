@@ -32,6 +32,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
+#include "processing/forms/PlugInForm.h"
+#include "processing/forms/ProcessForm.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
   buildWindow();
   buildTransport(cursorTimerMode);
   DllLib = std::make_unique<TDLib>(options.bridgeLibrary);
+  cpuProbeLibrary_ = options.cpuProbeLibrary;
   analysis::installDocumentHost(this);
   FormCreate();
 }

@@ -8,4 +8,6 @@
 struct MainFormOptions {
   // The plug-in host library DllLib binds, by its Windows name.
   std::string bridgeLibrary = TDLib::kDefaultName;
+  // The plug-in window's CPU meter library, by its Windows name.
+  std::string cpuProbeLibrary = "CpuProbe.dll";
 };

@@ -1,0 +1,94 @@
+#include "processing/DXProcThread.h"
+
+#include <algorithm>
+
+#include "platform/Dialogs.h"
+#include "processing/DXState.h"
+
+namespace processing {
+
+const char* const kPluginConnectFailedText =
+    "An error occured when trying to connect to the plugin - no preview is \r\npossible.\r\n\r\n"
+    "This plugin may be unable to process this data type.\r\n";
+const char* const kPluginProcessFailedText = "An processing error occurred!";
+
+void TDXProcThread::execute() {
+  outcome_ = DXOutcome::Failed;
+  try {
+    DXFailed = 0;
+    if (bridge_.Connect() < 0) {
+      DXFailed = 1;
+      outcome_ = DXOutcome::ConnectFailed;
+      ShowConnectError();
+      return;
+    }
+    bridge_.StartGraph();
+    if (!takeCopy()) {
+      ShowError();
+      return;
+    }
+    outcome_ = deliverRange();
+  } catch (...) {
+    outcome_ = DXOutcome::Failed;
+    ShowError();
+  }
+}
+
+// The copy is written through the descriptor (no buffer of ours), so a crash in the
+// plug-in from here on leaves the sample as it was on disk.
+bool TDXProcThread::takeCopy() {
+  if (job_.copyIntoWork) {
+    const int64_t size = std::clamp<int64_t>(job_.sampleSize, 0, sample_.size());
+    if (!work_.truncate(0) || !work_.writeAt(0, sample_.data(), size)) return false;
+  } else {
+    bool taken = false;
+    synchronize([&] { taken = snapshot_ && snapshot_(); });
+    if (!taken) return false;
+  }
+  copyTaken_ = true;
+  DXWritePos = 0;
+  return true;
+}
+
+DXOutcome TDXProcThread::deliverRange() {
+  while (DXBytesLeft > 0 && !terminated()) {
+    void* buffer = FetchBuffer();
+    if (!buffer) {
+      ShowError();
+      return DXOutcome::Failed;
+    }
+    const int64_t n = std::min<int64_t>(std::max(bridge_.GetBufferSize(), 0), DXBytesLeft);
+    DXChunkBytes = n;
+    if (n <= 0 || !work_.readAt(DXReadPos, buffer, n)) {
+      ShowError();
+      return DXOutcome::Failed;
+    }
+    int32_t r = 0;
+    try {
+      r = bridge_.Deliver(int16_t(n));
+    } catch (...) {
+      r = 0;
+    }
+    if (terminated()) break;
+    DXReadPos += n;
+    DXBytesLeft -= n;
+    if (r < 0 || DXWriteFailed) {
+      ShowError();
+      return DXOutcome::Failed;
+    }
+  }
+  return terminated() ? DXOutcome::Cancelled : DXOutcome::Done;
+}
+
+void* TDXProcThread::FetchBuffer() { return bridge_.GetDevBuf(); }
+
+void TDXProcThread::ShowError() {
+  synchronize([] { platform::messageBox(platform::BoxIcon::Error, kPluginProcessFailedText); });
+}
+
+void TDXProcThread::ShowConnectError() {
+  synchronize(
+      [] { platform::messageBox(platform::BoxIcon::Warning, kPluginConnectFailedText); });
+}
+
+}  // namespace processing

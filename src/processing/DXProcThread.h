@@ -1,0 +1,67 @@
+#pragma once
+// The plug-in processing thread: connects the plug-in, takes the copy of the whole
+// sample it then reads from (the undo snapshot, made on the main thread, or its own
+// copy into the work file), and delivers the range block by block. The callback writes
+// the output into the sample. Every way it ends is one outcome for the completion
+// handler; it touches no window.
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/MemoryStream.h"
+#include "platform/Thread.h"
+#include "processing/ProcessFrame.h"
+#include "processing/TDLib.h"
+
+namespace processing {
+
+extern const char* const kPluginConnectFailedText;
+extern const char* const kPluginProcessFailedText;
+
+struct DXProcJob {
+  int64_t readPos = 0;     // first input byte
+  int64_t bytes = 0;       // input bytes
+  int64_t sampleSize = 0;  // the whole sample, for the copy
+  // Undo off: the thread copies the sample into the work file itself.
+  bool copyIntoWork = false;
+};
+
+enum class DXOutcome : uint8_t {
+  Done,
+  ConnectFailed,  // nothing touched: no copy, no output
+  Failed,         // shown once; the sample must come back from the copy
+  Cancelled,
+};
+
+class TDXProcThread final : public platform::Thread {
+ public:
+  // `snapshot` runs on the main thread after Connect (undo on): false is a failure.
+  TDXProcThread(const DXBridgeEntries& bridge, DXProcJob job, const platform::MemoryStream& sample,
+                WorkStore& work, std::function<bool()> snapshot)
+      : bridge_(bridge), job_(job), sample_(sample), work_(work), snapshot_(std::move(snapshot)) {}
+
+  // Read in OnTerminate.
+  DXOutcome outcome() const { return outcome_; }
+  // The whole sample is in the work copy (so it can come back from there).
+  bool copyTaken() const { return copyTaken_; }
+
+ protected:
+  void execute() override;
+
+ private:
+  void* FetchBuffer();
+  void ShowError();
+  void ShowConnectError();
+  bool takeCopy();
+  DXOutcome deliverRange();
+
+  const DXBridgeEntries& bridge_;
+  const DXProcJob job_;
+  const platform::MemoryStream& sample_;
+  WorkStore& work_;
+  std::function<bool()> snapshot_;
+  DXOutcome outcome_ = DXOutcome::Failed;
+  bool copyTaken_ = false;
+};
+
+}  // namespace processing

@@ -1,0 +1,13 @@
+#include "processing/PluginMenuCaption.h"
+
+namespace processing {
+
+std::string addedPluginMenuCaption(int addedBefore) {
+  std::string caption = "Plugins - ";
+  caption += char(66 + addedBefore);
+  const size_t mark = size_t(addedBefore) + 2;
+  if (addedBefore >= 0 && mark < caption.size()) caption.insert(mark, "&");
+  return caption;
+}
+
+}  // namespace processing
