@@ -13,6 +13,16 @@ jobs=$(nproc)
 configure_release "$here"
 cmake --build "$here/build" -j "$jobs"
 
+# The tests' and benchmarks' files on a memory file system where there is one: every
+# save and every setting syncs its file, which a disk makes slow.
+test_tmp=""
+remove_test_tmp() { if [ -n "$test_tmp" ]; then rm -rf "$test_tmp"; fi; }
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  test_tmp=$(mktemp -d /dev/shm/brackenloop-tests-XXXXXX)
+  trap remove_test_tmp EXIT
+  export TMPDIR=$test_tmp
+fi
+
 # Bench smoke: every program of bench/ runs once from the Release tree with a minimal
 # time, so none can rot; no figure is checked.
 for bench_src in "$here"/bench/*.cpp; do
@@ -28,6 +38,8 @@ cmake --build "$here/build-test" -j "$jobs"
 # without it they skip.
 source "$here/scripts/test_sound_server.sh"
 start_test_sound_server
+# The server's trap took the place of ours: both go at the end.
+trap 'stop_test_sound_server; remove_test_tmp' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 export BRACKENLOOP_AUDIO=virtual

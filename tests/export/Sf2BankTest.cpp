@@ -51,11 +51,12 @@ class Sf2BankTest : public bank_fixture::BankTest {
     auto riff = testing_support::readRiff(file, &error);
     EXPECT_TRUE(riff) << error;
     // Every pdta chunk holds whole records.
-    if (riff)
+    if (riff) {
       for (const auto& [id, record] : std::vector<std::pair<std::string, size_t>>{
                {"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
                {"ibag", 4}, {"imod", 10}, {"igen", 4}, {"shdr", 46}})
         EXPECT_EQ(riff->find("LIST:pdta/" + id)->size % record, 0u) << id;
+    }
     return riff ? *riff : RiffChunk{};
   }
 };
