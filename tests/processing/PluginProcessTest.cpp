@@ -1,5 +1,5 @@
 // Processing through a plug-in: "Loop" through amp with a preset, a mono plug-in turned
-// stereo, a different output rate and length, and the failures and Cancel that must
+// stereo, a different output rate and length (saved as soxi reads them), and the failures and Cancel that must
 // leave the sample, its format, points and title as they were.
 
 #include <gtest/gtest.h>
@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTest>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "BridgeFixture.h"
@@ -23,7 +25,9 @@
 #include "processing/ProcessThreads.h"
 #include "processing/forms/ProcessForm.h"
 #include "support/ScriptedDialogs.h"
+#include "support/OutsideTools.h"
 #include "support/ScriptedModalDialogs.h"
+#include "support/ScriptedSaveDialogs.h"
 #include "support/Settle.h"
 #include "support/WaveFixtures.h"
 
@@ -180,6 +184,22 @@ TEST_F(PluginProcess, MonoIntoStereoAndADifferentRateTakeTheOutputsFormat) {
       EXPECT_TRUE(doubled);
       // The points were found anew over the stereo sample: its end sentinel is the new end.
       EXPECT_EQ(doc::FoundPoints[size_t(doc::FoundCount) + 1].Position, 176400u);
+    }
+    // Saved under a new name, the file states the new format, as soxi reads it.
+    const std::string saved = fixtures::scratchPath(std::string("processed-") +
+                                                    (row.channels == 2 ? "stereo" : "half") + ".wav");
+    testing_support::saveDialogs().answerPath(saved);
+    window->SaveAsitemClick();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !doc::WorkerThread; }, 20000));
+    if (const std::string missing = testing_support::soxMissing(); missing.empty()) {
+      const auto info = testing_support::soxInfo({saved});
+      ASSERT_TRUE(info);
+      EXPECT_EQ(info->at(0).channels, row.channels);
+      EXPECT_EQ(info->at(0).rate, row.rate);
+      EXPECT_EQ(info->at(0).bits, 16);
+      EXPECT_EQ(info->at(0).samples, row.size / 2 / row.channels);
+    } else {
+      std::cout << "[  SKIPPED ] the saved file's check: " << missing << "\n";
     }
     window.reset();
     testing_support::settleLoadAndAnalysis();
