@@ -1,7 +1,8 @@
 // A plug-in that crashes while processing ends the program (it runs in-process), and the
 // sample as it was before the run stays on disk in the temporary folder. The crash runs
 // in a fresh start of this test program (no fork of a process running Qt and threads),
-// with a temporary folder of its own that the parent searches afterwards.
+// with a temporary folder of its own that the parent searches afterwards; the next start
+// over that folder asks nothing about the file.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,9 @@
 #include "BridgeFixture.h"
 #include "PluginRunFixture.h"
 #include "analysis/Document.h"
+#include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Settle.h"
 #include "support/WaveFixtures.h"
 
 extern char** environ;
@@ -55,7 +58,9 @@ TEST_F(PluginCrashChild, ProcessesThroughTheCrashingRun) {
   FAIL() << "the run came back";
 }
 
-TEST(PluginCrash, TheSampleBeforeTheRunStaysOnDisk) {
+class PluginCrash : public processing_testing::PluginRunFixture {};
+
+TEST_F(PluginCrash, TheSampleBeforeTheRunStaysOnDiskAndTheNextStartAsksNothing) {
   if (std::getenv(kChildVariable)) GTEST_SKIP() << "the child runs its own test only";
   const Samples input = ramps();
   const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(input.data()),
@@ -98,6 +103,15 @@ TEST(PluginCrash, TheSampleBeforeTheRunStaysOnDisk) {
       if (entry.is_regular_file() && entry.path().filename().string().rfind(prefix, 0) == 0)
         kept.push_back(entry.path());
     ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readAll(kept[0]), before);
+
+    // The next start, over the same temporary folder, shows no box and leaves the file.
+    {
+      testing_support::EnvVar tmpdir("TMPDIR", temp.c_str());
+      auto next = startWindow();
+      testing_support::settleLoadAndAnalysis();
+      EXPECT_TRUE(testing_support::dialogs().boxes().empty());
+    }
     EXPECT_EQ(readAll(kept[0]), before);
     fs::remove_all(temp, ignored);
   }
