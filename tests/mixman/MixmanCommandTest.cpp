@@ -177,8 +177,9 @@ TEST_F(MixmanCommand, HandsTheLibraryTheSegmentsEventsAndTempo) {
   mark(1823, 1 + 8 + 4 * 8);  // smoothing, the event pointer, four segment pointers
   const std::string& block = f.at("block");
   ASSERT_EQ(block.size(), 2 * 2856u);
-  for (size_t i = 0; i < 2856; ++i)
+  for (size_t i = 0; i < 2856; ++i) {
     if (!written[i]) ASSERT_EQ(block.substr(2 * i, 2), "a5") << "byte " << i;
+  }
 }
 
 TEST_F(MixmanCommand, TakesUpTo127PointsAndOneSegmentWithoutPoints) {
