@@ -98,7 +98,8 @@ int runMainBlock(const MainBlockSteps& steps) {
   splash.reset();
   trace("TForm2 freed");
 
-  later.OdForm = create<TOdForm>(trace, "TOdForm", splash.get());
+  later.OdForm = create<TOdForm>(trace, "TOdForm", splash.get(), form->player(),
+                                 [window = form.get()] { window->Button24Click(); });
   later.Form6 = create<TForm6>(trace, "TForm6", splash.get());
   later.SaveForm = create<TSaveForm>(trace, "TSaveForm", splash.get());
   later.preform = create<Tpreform>(trace, "Tpreform", splash.get(), form->samplerComponents());
