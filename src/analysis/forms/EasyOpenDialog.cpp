@@ -56,21 +56,6 @@ TOdForm::TOdForm(editor::Player& player, std::function<void()> stopPlayback, QWi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  OpenDialog = new QFileDialog(this);
-  OpenDialog->setObjectName("OpenDialog");
-  OpenDialog->setWindowFlags(Qt::Widget);
-  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialog->setOption(QFileDialog::ReadOnly);
-  OpenDialog->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog->setDefaultSuffix("wav");
-  OpenDialog->setLabelText(QFileDialog::Accept, "&Open");
-  OpenDialog->setLabelText(QFileDialog::Reject, "Cancel");
-  // "*" rather than "*.*", which would hide names without a dot.
-  const QStringList filters{"AIFF (Apple) (*.aif)", "Wave (Microsoft) (*.wav)", "All files (*)"};
-  OpenDialog->setNameFilters(filters);
-  OpenDialog->selectNameFilter(filters.at(1));
-  layout->addWidget(OpenDialog);
-
   Panel1 = new QFrame(this);
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::StyledPanel);
@@ -95,19 +80,10 @@ TOdForm::TOdForm(editor::Player& player, std::function<void()> stopPlayback, QWi
   preview->addWidget(Chek);
   preview->addWidget(Button1);
   layout->addLayout(preview);
+  layout->insertWidget(0, new QWidget(this), 1);  // where the dialog goes
   resize(419, 289);
 
   connect(Button1, &QPushButton::clicked, this, &TOdForm::Button1Click);
-  connect(OpenDialog, &QFileDialog::currentChanged, this,
-          [this](const QString& path) { OpenDialogSelectionChange(local(path)); });
-  if (auto* box = OpenDialog->findChild<QLineEdit*>("fileNameEdit"))
-    connect(box, &QLineEdit::textEdited, this,
-            [this](const QString& text) { OpenDialogSelectionChange(typedName(text)); });
-  connect(OpenDialog, &QFileDialog::fileSelected, this,
-          [this](const QString& path) { OpenDialogFileOK(local(path)); });
-  // The embedded dialog hides itself when it finishes; the window ends with it.
-  connect(OpenDialog, &QFileDialog::finished, this, &QDialog::done);
-
   // FormCreate: the folder the last run left.
   InitialDir = editor::settings.OpenFolder;
   if (!analysis::loadDialog()) {
@@ -122,7 +98,41 @@ TOdForm::~TOdForm() {
   if (installedAsDialog_ && analysis::loadDialog() == this) analysis::installLoadDialog(nullptr);
 }
 
+// Made at the first use: a file dialog watches its folder, which a start-up need not pay.
+void TOdForm::buildOpenDialog() {
+  if (OpenDialog) return;
+  OpenDialog = new QFileDialog(this);
+  OpenDialog->setObjectName("OpenDialog");
+  OpenDialog->setWindowFlags(Qt::Widget);
+  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog->setOption(QFileDialog::ReadOnly);
+  OpenDialog->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog->setDefaultSuffix("wav");
+  OpenDialog->setLabelText(QFileDialog::Accept, "&Open");
+  OpenDialog->setLabelText(QFileDialog::Reject, "Cancel");
+  // "*" rather than "*.*", which would hide names without a dot.
+  const QStringList filters{"AIFF (Apple) (*.aif)", "Wave (Microsoft) (*.wav)", "All files (*)"};
+  OpenDialog->setNameFilters(filters);
+  OpenDialog->selectNameFilter(filters.at(1));
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  QLayoutItem* slot = layout->takeAt(0);
+  delete slot->widget();
+  delete slot;
+  layout->insertWidget(0, OpenDialog, 1);
+
+  connect(OpenDialog, &QFileDialog::currentChanged, this,
+          [this](const QString& path) { OpenDialogSelectionChange(local(path)); });
+  if (auto* box = OpenDialog->findChild<QLineEdit*>("fileNameEdit"))
+    connect(box, &QLineEdit::textEdited, this,
+            [this](const QString& text) { OpenDialogSelectionChange(typedName(text)); });
+  connect(OpenDialog, &QFileDialog::fileSelected, this,
+          [this](const QString& path) { OpenDialogFileOK(local(path)); });
+  // The embedded dialog hides itself when it finishes; the window ends with it.
+  connect(OpenDialog, &QFileDialog::finished, this, &QDialog::done);
+}
+
 bool TOdForm::execute() {
+  buildOpenDialog();
   OpenDialog->setDirectory(qt(editor::existingFolder(InitialDir)));
   FormShow();
   // Revert leaves a name in the dialog; it starts on that one.
@@ -139,10 +149,12 @@ bool TOdForm::execute() {
 }
 
 void TOdForm::setMultiSelect(bool on) {
+  buildOpenDialog();
   OpenDialog->setFileMode(on ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
 }
 
 void TOdForm::setAcceptCaption(const std::string& caption) {
+  buildOpenDialog();
   OpenDialog->setLabelText(QFileDialog::Accept, QString::fromStdString(caption));
 }
 
@@ -168,6 +180,7 @@ void TOdForm::hideEvent(QHideEvent* event) {
 }
 
 void TOdForm::FormShow() {
+  if (!OpenDialog) return;
   if (auto* box = OpenDialog->findChild<QLineEdit*>("fileNameEdit")) box->clear();
 }
 
@@ -192,7 +205,8 @@ void TOdForm::OpenDialogSelectionChange(const std::string& name) {
   LastSelected = name;
   stopPlayback_();
   const int check = analysis::CheckWaveFile(name);
-  if (check == 0 && Chek->isChecked() && OpenDialog->selectedFiles().size() <= 1)
+  if (check == 0 && Chek->isChecked() &&
+      (!OpenDialog || OpenDialog->selectedFiles().size() <= 1))
     startPreview(name);
   else
     setPlayCaption("Play");
@@ -216,7 +230,7 @@ void TOdForm::Button1Click() {
 }
 
 void TOdForm::OpenDialogClose() {
-  setMultiSelect(false);
+  if (OpenDialog) setMultiSelect(false);
   player_.Stop();
   player_.Close();
   setPlayCaption("Play");
@@ -239,6 +253,6 @@ void TOdForm::startPreview(const std::string& name) {
 }
 
 std::string TOdForm::typedName(const QString& text) const {
-  if (QDir::isAbsolutePath(text)) return local(text);
+  if (QDir::isAbsolutePath(text) || !OpenDialog) return local(text);
   return local(OpenDialog->directory().absoluteFilePath(text));
 }

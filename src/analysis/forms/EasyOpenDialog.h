@@ -53,7 +53,7 @@ class TOdForm final : public QDialog,
   void OpenDialogClose();
   void OpenDialogFileOK(const std::string& chosen);
 
-  QFileDialog* OpenDialog = nullptr;
+  QFileDialog* OpenDialog = nullptr;  // made at the first execute
   QCheckBox* Chek = nullptr;
   QFrame* Panel1 = nullptr;
   QLabel* Label1 = nullptr;
@@ -69,6 +69,7 @@ class TOdForm final : public QDialog,
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void buildOpenDialog();
   void emptyLabels();
   // Closes the device, then plays name; the button reads "Stop" only while it plays.
   void startPreview(const std::string& name);

@@ -107,7 +107,11 @@ int runMainBlock(const MainBlockSteps& steps) {
 
   QCoreApplication::processEvents();
   trace("message loop");
-  const int result = steps.runLoop ? steps.runLoop(*form) : QApplication::exec();
+  // A close while the later windows were made has asked for the quit already; a loop
+  // started after it would wait for good.
+  const int result = steps.runLoop          ? steps.runLoop(*form)
+                     : form->isVisible()    ? QApplication::exec()
+                                            : 0;
 
   // The other windows go first; the main window is the last one destroyed.
   form->setLaterWindows(nullptr);
