@@ -33,6 +33,9 @@ class Player {
   virtual bool isOpen() const = 0;
   // length bytes of the stream from byte start, as every play command passes them.
   virtual void PlayRange(int64_t start, int64_t length, bool loop) = 0;
+  // A preview of a WAV or AIFF file read from disk, on the device opened afresh with the
+  // file's format; 0 when it started. The stream stays set for the next range play.
+  virtual int16_t PlayFile(const std::string& FileName) = 0;
   virtual void Stop() = 0;
   // The queued buffers read again from the stream, so a playing loop goes on with bytes
   // edited in place; nothing while nothing plays.

@@ -40,6 +40,11 @@ void PlayerStandIn::PlayRange(int64_t start, int64_t length, bool loop) {
          (loop ? "loop" : "once") + ")");
 }
 
+int16_t PlayerStandIn::PlayFile(const std::string& FileName) {
+  record("PlayFile(" + FileName + ")");
+  return PlayFileResult;
+}
+
 void PlayerStandIn::Stop() { record("Stop"); }
 
 void PlayerStandIn::Close() {

@@ -30,6 +30,8 @@ class PlayerStandIn final : public Player {
   void Open() override;
   bool isOpen() const override { return open_; }
   void PlayRange(int64_t start, int64_t length, bool loop) override;
+  // Records "PlayFile(name)" and gives PlayFileResult.
+  int16_t PlayFile(const std::string& FileName) override;
   void Stop() override;
   void Reload() override { record("Reload"); }
   void Close() override;
@@ -42,6 +44,7 @@ class PlayerStandIn final : public Player {
 
   // What the stand-in reports as played, and what it was told.
   uint64_t Position = 0;
+  int16_t PlayFileResult = 0;
   bool NoResetOnStop = false;
   std::function<void()> OnWaveoutput;
 

@@ -24,17 +24,32 @@ void LoopPlayer::setFormat(unsigned rate, unsigned channels) {
   waveAudio1.Channels = channels <= 2 ? uint8_t(channels) : 0;
 }
 
-void LoopPlayer::Open() {
+void LoopPlayer::takeDeviceID() {
   // The device is read when it opens; an open device keeps the one it has.
   if (!waveAudio1.DeviceOpen && waveAudio1.DeviceID() != DeviceID)
     waveAudio1.setDeviceID(DeviceID);
+}
+
+void LoopPlayer::takeBufferSettings() {
+  waveAudio1.BufferSeconds = BufferSeconds;
+  waveAudio1.BufferCount = BufferCount;
+}
+
+void LoopPlayer::Open() {
+  takeDeviceID();
   waveAudio1.Open();
 }
 
 void LoopPlayer::PlayRange(int64_t start, int64_t length, bool loop) {
-  waveAudio1.BufferSeconds = BufferSeconds;
-  waveAudio1.BufferCount = BufferCount;
+  takeBufferSettings();
   waveAudio1.PlayRange(start, length, loop);
+}
+
+int16_t LoopPlayer::PlayFile(const std::string& FileName) {
+  takeBufferSettings();
+  // Callers close the device first, so the preview's open takes the chosen one.
+  takeDeviceID();
+  return waveAudio1.PlayFile(FileName);
 }
 
 void LoopPlayer::Stop() { waveAudio1.Stop(); }

@@ -23,6 +23,7 @@ class LoopPlayer final : public editor::Player {
   void Open() override;
   bool isOpen() const override { return waveAudio1.DeviceOpen != 0; }
   void PlayRange(int64_t start, int64_t length, bool loop) override;
+  int16_t PlayFile(const std::string& FileName) override;
   void Stop() override;
   void Reload() override { waveAudio1.Reload(); }
   void Close() override;
@@ -32,6 +33,10 @@ class LoopPlayer final : public editor::Player {
   void setOnWaveoutput(std::function<void()> handler) override;
 
   twabeAudio waveAudio1;
+
+ private:
+  void takeDeviceID();
+  void takeBufferSettings();
 };
 
 }  // namespace playback

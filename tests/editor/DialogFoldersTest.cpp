@@ -18,7 +18,8 @@
 #include <string>
 
 #include "analysis/Document.h"
-#include "analysis/forms/OpenDialogStandIn.h"
+#include "analysis/forms/EasyOpenDialog.h"
+#include "editor/PlayerStandIn.h"
 #include "editor/Folders.h"
 #include "support/MainFormFixture.h"
 #include "support/EnvVar.h"
@@ -61,7 +62,10 @@ class DialogFolders : public editor_testing::MainFormFixture {
   void onNextDialog(std::function<void(QFileDialog&)> then = {}) {
     openedIn.clear();
     QTimer::singleShot(0, [this, then = std::move(then)] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QWidget* modal = QApplication::activeModalWidget();
+      // The open dialog window holds its file dialog inside.
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog && modal) dialog = modal->findChild<QFileDialog*>();
       if (!dialog) return;
       openedIn = QFile::encodeName(dialog->directory().absolutePath()).toStdString();
       if (then) return then(*dialog);
@@ -112,7 +116,8 @@ TEST_F(DialogFolders, TheStoredFolderWhileItExistsElseTheOpenFilesElseHome) {
 }
 
 TEST_F(DialogFolders, TheOpenDialogOpensInTheOpenFilesFolderWhenItsOwnHasGone) {
-  OpenDialogStandIn dialog(nullptr);
+  editor::PlayerStandIn player;
+  TOdForm dialog(player, [] {});
   struct Case {
     fs::path initial;
     std::string current;

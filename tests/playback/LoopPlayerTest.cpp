@@ -14,6 +14,8 @@
 #include "editor/forms/MainForm.h"
 #include "platform/Registry.h"
 #include "playback/LoopPlayer.h"
+#include "support/OutsideTools.h"
+#include "support/PcmBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Settle.h"
 #include "support/WaveFixtures.h"
@@ -181,6 +183,41 @@ TEST_F(LoopPlayerWindow, CloseGivesBackTheVolumeStopsTheLoopAndClosesTheDevice) 
   const size_t writes = audio.writes().size();
   runToSecond(30);
   EXPECT_EQ(audio.writes().size(), writes);
+}
+
+TEST_F(LoopPlayerWindow, PlayFilePreviewsOnTheStoredDeviceWithTheFilesFormat) {
+  if (const std::string why = testing_support::soxMissing(); !why.empty()) GTEST_SKIP() << why;
+  audio.setDevices({"First", "Second"});
+  storeValue("WaveID", "1");
+  startLoaded(88200);
+  const std::string tone = fixtures::scratchPath("tone.wav");
+  ASSERT_EQ(testing_support::runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone,
+                                             "synth", "1", "sine", "440"})
+                .exitCode,
+            0);
+  const auto expected = testing_support::soxSamples({tone});
+  ASSERT_TRUE(expected[0].has_value());
+  int ends = 0;
+  window->player().setOnWaveoutput([&ends] { ++ends; });
+
+  window->player().Close();
+  const size_t before = audio.played().size();
+  ASSERT_EQ(window->player().PlayFile(tone), 0);
+  ASSERT_EQ(audio.opens().size(), 2u);
+  EXPECT_EQ(audio.opens()[1].id, 1);
+  EXPECT_EQ(audio.opens()[1].format.channels, 2);
+  EXPECT_EQ(audio.opens()[1].format.rate, 44100u);
+  runToSecond(audio.now() / 44100.0 + 3);
+  const std::vector<uint8_t> played = testing_support::bytesSince(audio.played(), before);
+  EXPECT_EQ(std::string(played.begin(), played.end()), *expected[0]);
+  EXPECT_EQ(ends, 1);
+  // A preview's end closes the device; the loaded sample's plays open it again.
+  EXPECT_FALSE(window->player().isOpen());
+}
+
+TEST_F(LoopPlayerWindow, PlayFileThatCannotStartSaysSo) {
+  startLoaded(88200);
+  EXPECT_NE(window->player().PlayFile(fixtures::scratchPath("missing.wav")), 0);
 }
 
 }  // namespace

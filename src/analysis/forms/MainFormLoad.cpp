@@ -15,7 +15,8 @@
 #include "analysis/FocusReload.h"
 #include "analysis/LoadCommands.h"
 #include "analysis/LoadFile.h"
-#include "analysis/forms/OpenDialogStandIn.h"
+#include "analysis/forms/EasyOpenDialog.h"
+#include "editor/forms/LaterWindows.h"
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
 
@@ -32,14 +33,15 @@ std::vector<std::string> localFiles(const QMimeData* data) {
 void TMainForm::ensureOpenDialog() {
   // A dialog installed before the window (the tests' script) stays in charge.
   if (analysis::loadDialog()) return;
-  openDialog_ = std::make_unique<OpenDialogStandIn>(this);
-  // It starts where the last run left it; the close keeps where this run leaves it.
-  openDialog_->InitialDir = editor::settings.OpenFolder;
-  analysis::installLoadDialog(openDialog_.get());
+  // It starts where the last run left it and installs itself; the close keeps where this
+  // run leaves it.
+  openDialog_ = std::make_unique<TOdForm>(player(), [this] { Button24Click(); }, this);
 }
 
 void TMainForm::takeOpenFolder() {
-  if (openDialog_) editor::settings.OpenFolder = openDialog_->InitialDir;
+  const analysis::LoadDialog* dialog = openDialog_.get();
+  if (!dialog && laterWindows_) dialog = laterWindows_->OdForm.get();
+  if (dialog) editor::settings.OpenFolder = dialog->InitialDir;
 }
 
 void TMainForm::dropOpenDialog() {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "analysis/forms/EasyOpenDialog.h"
 #include "export/forms/Unit6.h"
 #include "export/forms/savedform.h"
 #include "transfer/forms/pform.h"
@@ -26,10 +27,6 @@ class TBatchTrans final : public PlaceholderDialog {
 class TSMDIForm final : public PlaceholderDialog {
  public:
   TSMDIForm() : PlaceholderDialog("SMDIForm") {}
-};
-class TOdForm final : public PlaceholderDialog {
- public:
-  TOdForm() : PlaceholderDialog("OdForm") {}
 };
 class TSReqForm final : public PlaceholderDialog {
  public:

@@ -98,7 +98,8 @@ int runMainBlock(const MainBlockSteps& steps) {
   splash.reset();
   trace("TForm2 freed");
 
-  later.OdForm = create<TOdForm>(trace, "TOdForm", splash.get());
+  later.OdForm = create<TOdForm>(trace, "TOdForm", splash.get(), form->player(),
+                                 [window = form.get()] { window->Button24Click(); });
   later.Form6 = create<TForm6>(trace, "TForm6", splash.get());
   later.SaveForm = create<TSaveForm>(trace, "TSaveForm", splash.get());
   later.preform = create<Tpreform>(trace, "Tpreform", splash.get(), form->samplerComponents());
@@ -106,7 +107,11 @@ int runMainBlock(const MainBlockSteps& steps) {
 
   QCoreApplication::processEvents();
   trace("message loop");
-  const int result = steps.runLoop ? steps.runLoop(*form) : QApplication::exec();
+  // A close while the later windows were made has asked for the quit already; a loop
+  // started after it would wait for good.
+  const int result = steps.runLoop          ? steps.runLoop(*form)
+                     : form->isVisible()    ? QApplication::exec()
+                                            : 0;
 
   // The other windows go first; the main window is the last one destroyed.
   form->setLaterWindows(nullptr);

@@ -1,0 +1,164 @@
+// The open dialog window's preview: the labels the format check fills, which selections
+// play, the Play/Stop button, and the end of a preview, on fixtures made by sox.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QCheckBox>
+
+#include "analysis/forms/EasyOpenDialog.h"
+#include "editor/PlayerStandIn.h"
+#include "playback/PreviewWindows.h"
+#include "support/OutsideTools.h"
+#include "support/Tools.h"
+#include "support/WaveFixtures.h"
+
+namespace {
+
+using testing_support::runTool;
+
+class OpenDialogWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = testing_support::soxMissing(); !why.empty()) GTEST_SKIP() << why;
+    window.show();
+  }
+
+  // sox -n -r RATE -c CHANNELS -b BITS PATH synth 1 sine 440
+  static std::string soxTone(const std::string& name, int rate, int channels, int bits) {
+    const std::string path = fixtures::scratchPath(name);
+    EXPECT_EQ(runTool("sox", {"-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
+                              "-b", std::to_string(bits), path, "synth", "1", "sine", "440"})
+                  .exitCode,
+              0)
+        << path;
+    return path;
+  }
+
+  int playFiles() const {
+    return int(std::count_if(player.calls().begin(), player.calls().end(),
+                             [](const std::string& c) { return c.rfind("PlayFile(", 0) == 0; }));
+  }
+  std::string format() const { return window.Label3->text().toStdString(); }
+  std::string size() const { return window.Label4->text().toStdString(); }
+  std::string button() const { return window.playCaption(); }
+
+  editor::PlayerStandIn player;
+  int stops = 0;
+  TOdForm window{player, [this] { ++stops; }};
+};
+
+TEST_F(OpenDialogWindow, AStereoWavPlaysOnceAndItsEndTurnsTheButtonBack) {
+  const std::string loop = soxTone("loop.wav", 44100, 2, 16);
+  window.OpenDialogShow();
+  window.OpenDialogSelectionChange(loop);
+  EXPECT_EQ(format(), "44100hz / 16 bit / stereo");
+  EXPECT_EQ(size(), "172 kb");  // 176,400 data bytes
+  EXPECT_EQ(playFiles(), 1);
+  EXPECT_NE(std::find(player.calls().begin(), player.calls().end(), "PlayFile(" + loop + ")"),
+            player.calls().end());
+  EXPECT_EQ(button(), "Stop");
+
+  // Played out: the window takes the end, the editor's Stop does not run.
+  const int stopsBefore = stops;
+  EXPECT_TRUE(playback::previewTakesEndOfPlay());
+  EXPECT_EQ(button(), "Play");
+  EXPECT_EQ(stops, stopsBefore);
+
+  // The same file again stops and plays nothing.
+  window.OpenDialogSelectionChange(loop);
+  EXPECT_EQ(stops, stopsBefore + 1);
+  EXPECT_EQ(playFiles(), 1);
+  EXPECT_EQ(format(), "");
+  EXPECT_EQ(size(), "");
+}
+
+TEST_F(OpenDialogWindow, PatternsPipesAndDevicesShowNothingAndPlayNothing) {
+  const std::string fifo = fixtures::scratchPath("x.wav");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = fixtures::scratchPath("z.wav");
+  ::unlink(zero.c_str());
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  const std::string loop = soxTone("loop.wav", 44100, 2, 16);
+  const std::string pattern = fixtures::scratchPath("*.wav");
+  for (const std::string& name : {pattern, fifo, zero}) {
+    SCOPED_TRACE(name);
+    // Labels of an earlier file must go.
+    window.OpenDialogSelectionChange(loop);
+    window.OpenDialogSelectionChange(name);
+    EXPECT_EQ(format(), "");
+    EXPECT_EQ(size(), "");
+    EXPECT_EQ(button(), "Play");
+    EXPECT_EQ(std::count(player.calls().begin(), player.calls().end(), "PlayFile(" + name + ")"),
+              0);
+  }
+  ::unlink(fifo.c_str());
+  ::unlink(zero.c_str());
+}
+
+TEST_F(OpenDialogWindow, AnEightBitWavIsShownNotPlayedAndPlayLeavesPlay) {
+  const std::string eight = soxTone("eight.wav", 22050, 1, 8);
+  window.OpenDialogSelectionChange(eight);
+  EXPECT_EQ(format(), "22050hz / 8 bit / mono");
+  EXPECT_EQ(size(), "21 kb");  // 22,050 data bytes
+  window.Button1Click();
+  EXPECT_EQ(button(), "Play");
+  EXPECT_EQ(playFiles(), 0);
+}
+
+TEST_F(OpenDialogWindow, APreviewThatCannotStartLeavesPlay) {
+  const std::string loop = soxTone("loop.wav", 44100, 2, 16);
+  player.PlayFileResult = 1;
+  window.OpenDialogSelectionChange(loop);
+  EXPECT_EQ(playFiles(), 1);
+  EXPECT_EQ(button(), "Play");
+  window.Button1Click();
+  EXPECT_EQ(playFiles(), 2);
+  EXPECT_EQ(button(), "Play");
+}
+
+TEST_F(OpenDialogWindow, AutoPlayOffShowsTheFormatAndThePlayButtonOnlyStops) {
+  const std::string loop = soxTone("loop.wav", 44100, 2, 16);
+  window.Chek->setChecked(false);
+  window.OpenDialogSelectionChange(loop);
+  EXPECT_EQ(format(), "44100hz / 16 bit / stereo");
+  const int stopsBefore = stops;
+  window.Button1Click();
+  EXPECT_EQ(playFiles(), 0);
+  EXPECT_EQ(button(), "Play");
+  EXPECT_EQ(stops, stopsBefore + 1);
+}
+
+TEST_F(OpenDialogWindow, AnAiffPlaysOnSelectionButNotThroughThePlayButton) {
+  const std::string aif = soxTone("loop.aif", 44100, 1, 16);
+  window.OpenDialogSelectionChange(aif);
+  EXPECT_EQ(playFiles(), 1);
+  EXPECT_EQ(button(), "Stop");
+  window.Button1Click();  // Stop
+  EXPECT_EQ(button(), "Play");
+  window.Button1Click();
+  EXPECT_EQ(playFiles(), 1);
+  EXPECT_EQ(button(), "Play");
+}
+
+TEST_F(OpenDialogWindow, TheWavButtonPlaysAfterAStop) {
+  const std::string loop = soxTone("LOOP.WAV", 44100, 2, 16);
+  window.OpenDialogSelectionChange(loop);
+  window.Button1Click();  // Stop
+  EXPECT_EQ(button(), "Play");
+  window.Button1Click();
+  EXPECT_EQ(playFiles(), 2);
+  EXPECT_EQ(button(), "Stop");
+  EXPECT_EQ(format(), "44100hz / 16 bit / stereo");
+}
+
+}  // namespace
