@@ -95,7 +95,6 @@ class PluginThreads : public testing::Test {
     bool ended = false;
     thread->OnTerminate = [&] {
       bridge.StopGraph();
-      processing::setCallbackTargets({});
       outcome = thread->outcome();
       ended = true;
     };
@@ -103,6 +102,11 @@ class PluginThreads : public testing::Test {
     thread->start();
     if (meanwhile) meanwhile(*thread);
     EXPECT_TRUE(testing_support::serveMainLoop([&] { return ended; }, 60s));
+    // The library's thread may post its last gauge calls after the end handler's post:
+    // they run before the gauge goes.
+    while (platform::mainloop::runPending()) {
+    }
+    processing::setCallbackTargets({});
     return outcome;
   }
 
