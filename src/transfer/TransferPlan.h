@@ -61,6 +61,8 @@ struct TransferPlan {
   std::optional<PlannedMapping> mapping;
 };
 
+// A range the save commands would find empty (rangeIsEmpty), or a job of another kind,
+// plans no piece and no key map.
 TransferPlan planTransfer(const TransferSnapshot& snapshot);
 
 // The file-name part of `currentFile` up to its first ".".
