@@ -44,6 +44,8 @@ class DocumentHost {
   virtual void setBarsAndBeats(int /*bars*/, int /*beats*/) {}
   virtual void UpdateTempo() {}
   virtual void refreshFileMenu() {}
+  // The commands that need a sample enabled, Undo and Zoom To Segment off.
+  virtual void EnableCommands() {}
   virtual void refreshRecentFiles() {}
   virtual void placeLocatorButtonsAtViewEnds() {}
   virtual void placeLeftLocatorButtonAtViewStart() {}
@@ -87,6 +89,10 @@ class DocumentHost {
   virtual void resetWaveImages() {}
   virtual void paintWaveform() {}
   virtual void relayoutWorkArea() {}
+  // The pop-up's "whole sample" zoom.
+  virtual void PopUp11Click() {}
+  // The segment bars under the waveform and over it drawn again.
+  virtual void drawBarStrips() {}
 
   // ---- Player and play-cursor timer ----
   virtual void setChannelVolume(int /*channels*/) {}

@@ -47,14 +47,18 @@ void setDefaultSelection() {
   SelectedIndexSaved = 0;
 }
 
-// No loop, no guide line, no audio, and pictures and zoom as for a fresh view.
-void emptyStreamAndView() {
+// No loop, no guide line, and pictures and zoom as for a fresh view.
+void resetView() {
   LoopPlaying = false;
   DragLineShown = false;
-  SampleStream.clear();
   documentHost().resetWaveImages();
   ZoomFactor = 1.0;
   PlayCursorX = 0;
+}
+
+void emptyStreamAndView() {
+  SampleStream.clear();
+  resetView();
 }
 
 void setChannelItems(bool enabled) {
@@ -189,6 +193,11 @@ void ResetToFile(const std::string& path, std::function<void(bool reset)> done) 
 }
 
 void ResetDocument() {
+  SampleStream.clear();
+  ResetDocumentKeepingAudio();
+}
+
+void ResetDocumentKeepingAudio() {
   SelectedChannel = 1;
   SelectedStart = 0;
   SelectedEnd = 0;
@@ -196,7 +205,7 @@ void ResetDocument() {
   AnalysisSettings = TAnalysisSettings{};
 
   setDefaultSelection();
-  emptyStreamAndView();
+  resetView();
   clearFoundOverflow();
 
   ResetToFile(PendingFileName);

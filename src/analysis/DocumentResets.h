@@ -21,6 +21,9 @@ void StopAndClosePlayer();
 
 // The load thread's reset step, run on the main thread.
 void ResetDocument();
+// The same for audio already in SampleStream (a received sample): all but emptying it.
+// The new name's close must find no file (CurrentFile empty), or it would empty it.
+void ResetDocumentKeepingAudio();
 // An empty "Untitled" document for a paste to fill.
 void NewEmptyDocument();
 

@@ -57,7 +57,18 @@ void clearFoundPoints() {
   }
 }
 
-void setChannels(DocumentHost& host) {
+void showWholeSample() {
+  LeftLocator = 0;
+  RightLocator = SampleSize;
+  ViewStart = 0;
+  ViewEnd = SampleSize;
+  ViewLength = SampleSize;
+}
+
+}  // namespace
+
+void SetLoadedChannels() {
+  DocumentHost& host = documentHost();
   const bool stereo = SampleChannels != 1;
   host.setStatusText(1, formatStatus() + (stereo ? " stereo" : " mono"));
   if (!stereo) host.setSelectedSegmentViewVisible(false);
@@ -70,16 +81,6 @@ void setChannels(DocumentHost& host) {
     host.setCommandEnabled(item, stereo);
   }
 }
-
-void showWholeSample() {
-  LeftLocator = 0;
-  RightLocator = SampleSize;
-  ViewStart = 0;
-  ViewEnd = SampleSize;
-  ViewLength = SampleSize;
-}
-
-}  // namespace
 
 void ttload::execute() {
   synchronize([this] { PrepareLoad(); });
@@ -137,13 +138,17 @@ void ttload::ReadFile() {
   Busy = false;
 }
 
-void ttload::ShowFileInfo() {
+void ttload::ShowFileInfo() { analysis::ShowFileInfo(false); }
+
+void ttload::EnableEditor() { analysis::EnableEditor(documentHost().defaultOneBar() ? 1 : 0); }
+
+void ShowFileInfo(bool modified) {
   DocumentHost& host = documentHost();
-  host.setCaption(documentTitle(false));
+  host.setCaption(documentTitle(modified));
   host.setStatusText(1, formatStatus());
 }
 
-void ttload::EnableEditor() {
+void EnableEditor(int bars) {
   DocumentHost& host = documentHost();
   for (const char* name : kOnWhenLoaded) host.setCommandEnabled(name, true);
   host.setPluginVisible(!host.pluginsUnavailable());
@@ -156,14 +161,14 @@ void ttload::EnableEditor() {
   host.setSensitivitySlider(0, true);
   Threshold = 65536;
 
-  setChannels(host);
+  SetLoadedChannels();
   showWholeSample();
 
   host.setPlayerFormat(SampleRate, SampleChannels);
   UndoChannels = uint8_t(SampleChannels);
   UndoRate = SampleRate;
 
-  host.setBarsAndBeats(host.defaultOneBar() ? 1 : 0, 0);
+  host.setBarsAndBeats(bars, 0);
   UpdateTempo();
 
   DisabledIconHover = false;

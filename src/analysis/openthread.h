@@ -22,4 +22,14 @@ class ttload final : public platform::Thread {
   bool readFailed_ = false;
 };
 
+// The load's last two steps, also run for audio that came from elsewhere (a received
+// sample): the title, with the "*" when the audio is not the file's, and the format in
+// status panel 1; then the editor made ready for the sample with `bars` bars and 0
+// beats, the analysis pending.
+void ShowFileInfo(bool modified);
+void EnableEditor(int bars);
+// The channel state of a fresh sample: stereo linked, both channel items ticked and
+// enabled only for stereo, the format with " mono" or " stereo" in status panel 1.
+void SetLoadedChannels();
+
 }  // namespace analysis

@@ -122,6 +122,10 @@ void RecordingHost::refreshFileMenu() {
   calls_.push_back("refreshFileMenu()");
 }
 
+void RecordingHost::EnableCommands() {
+  calls_.push_back("EnableCommands()");
+}
+
 void RecordingHost::refreshRecentFiles() {
   calls_.push_back("refreshRecentFiles()");
 }
@@ -165,6 +169,14 @@ void RecordingHost::paintWaveform() {
 
 void RecordingHost::relayoutWorkArea() {
   calls_.push_back("relayoutWorkArea()");
+}
+
+void RecordingHost::PopUp11Click() {
+  calls_.push_back("PopUp11Click()");
+}
+
+void RecordingHost::drawBarStrips() {
+  calls_.push_back("drawBarStrips()");
 }
 
 void RecordingHost::setChannelVolume(int channels) {

@@ -30,6 +30,7 @@ class RecordingHost : public analysis::DocumentHost {
   void setBarsAndBeats(int bars, int beats) override;
   void UpdateTempo() override;
   void refreshFileMenu() override;
+  void EnableCommands() override;
   void refreshRecentFiles() override;
   void placeLocatorButtonsAtViewEnds() override;
   void placeLeftLocatorButtonAtViewStart() override;
@@ -41,6 +42,8 @@ class RecordingHost : public analysis::DocumentHost {
   void resetWaveImages() override;
   void paintWaveform() override;
   void relayoutWorkArea() override;
+  void PopUp11Click() override;
+  void drawBarStrips() override;
   void setChannelVolume(int channels) override;
   void stopPlayback() override;
   void reloadPlayer() override;

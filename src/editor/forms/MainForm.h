@@ -94,7 +94,7 @@ class TMainForm : public QMainWindow,
   void ClearBusy() override;
   void ShowFormatStatus() override;
   QLabel* StatusPanel(int index) const;
-  void EnableCommands();
+  void EnableCommands() override;
   void SetButtonCaptions();
   void RefreshFileMenu();
   // Moves path to the top of the reopen list unless it is there already; "" only
@@ -115,7 +115,7 @@ class TMainForm : public QMainWindow,
   // area, which takes it.
   bool WheelHook(QObject* watched, QWheelEvent* event);
   void placeLocatorButtons(const editor::LocatorButtons& place);
-  void drawBarStrips();
+  void drawBarStrips() override;
   // Paintbox3 shown this high; 0 hides it.
   void setTopBarHeight(int height);
 
@@ -339,7 +339,7 @@ class TMainForm : public QMainWindow,
   void PopUpSaveClick();
   void PopupZinClick();
   void PopUpZoutClick();
-  void PopUp11Click();
+  void PopUp11Click() override;
   void PopUpZtsClick();
   void mnuSilenceClick();
   void mnuReverseClick();
