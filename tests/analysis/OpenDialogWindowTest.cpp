@@ -7,15 +7,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <QPushButton>
 #include <QCheckBox>
 
 #include "analysis/forms/EasyOpenDialog.h"
 #include "editor/PlayerStandIn.h"
+#include "editor/Settings.h"
 #include "playback/PreviewWindows.h"
 #include "support/OutsideTools.h"
 #include "support/Tools.h"
@@ -159,6 +166,64 @@ TEST_F(OpenDialogWindow, TheWavButtonPlaysAfterAStop) {
   EXPECT_EQ(playFiles(), 2);
   EXPECT_EQ(button(), "Stop");
   EXPECT_EQ(format(), "44100hz / 16 bit / stereo");
+}
+
+// The embedded dialog's listing under its start filter (Wave), names as shown, once the
+// file system model has read the folder.
+std::vector<std::string> listedNames(TOdForm& window, const std::string& folder) {
+  window.setMultiSelect(false);  // builds the embedded dialog
+  window.OpenDialog->setDirectory(QString::fromStdString(folder));
+  auto* view = window.OpenDialog->findChild<QListView*>("listView");
+  if (!view) return {"<no list view>"};
+  std::vector<std::string> names;
+  const bool listed = QTest::qWaitFor([&] {
+    names.clear();
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      names.push_back(view->model()->index(row, 0, root).data().toString().toStdString());
+    return names.size() >= 2;
+  }, 5000);
+  if (!listed) names.push_back("<not listed in time>");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(OpenDialogWindow, TheWaveFilterListsUpperCaseNamesAndHidesOthers) {
+  const std::string folder = fixtures::scratchPath("listing");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"LOOP.WAV", "quiet.wav", "notes.txt", "beat.aif"})
+    std::ofstream(folder + "/" + name) << "x";
+  EXPECT_EQ(listedNames(window, folder), (std::vector<std::string>{"LOOP.WAV", "quiet.wav"}));
+}
+
+TEST_F(OpenDialogWindow, SeveralSelectedFilesShowTheFocusedOneAndPlayNothing) {
+  const std::string first = soxTone("first.wav", 44100, 2, 16);
+  const std::string second = soxTone("second.wav", 22050, 1, 16);
+  const std::string folder = std::filesystem::path(first).parent_path().string();
+  window.setMultiSelect(true);
+  window.OpenDialog->setDirectory(QString::fromStdString(folder));
+  auto* names = window.OpenDialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(names, nullptr);
+  // What a user's second pick with Ctrl leaves in the name box.
+  names->setText("\"first.wav\" \"second.wav\"");
+  ASSERT_EQ(window.OpenDialog->selectedFiles().size(), 2);
+  window.OpenDialogSelectionChange(second);
+  EXPECT_EQ(format(), "22050hz / 16 bit / mono");
+  EXPECT_EQ(playFiles(), 0);
+  EXPECT_EQ(button(), "Play");
+}
+
+TEST_F(OpenDialogWindow, AutoPlayIsStoredWhenTheWindowCloses) {
+  for (const bool ticked : {false, true}) {
+    SCOPED_TRACE(ticked ? "ticked" : "unticked");
+    editor::settings.AutoPlay = !ticked;
+    window.Chek->setChecked(ticked);
+    EXPECT_EQ(editor::settings.AutoPlay, !ticked);  // not before the close
+    window.hide();
+    EXPECT_EQ(editor::settings.AutoPlay, ticked);
+    window.show();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "analysis/Document.h"
+#include "support/CancellingOpenDialog.h"
 #include "support/MainFormFixture.h"
 #include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
@@ -52,6 +53,9 @@ std::vector<std::string> texts(const std::vector<testing_support::ScriptedDialog
 
 class MainFormLife : public editor_testing::MainFormFixture {
  protected:
+  // The main block's tests meet this one in place of a modal window.
+  testing_support::CancellingOpenDialog openDialog;
+
   // A window with an edited document open and its device open, answering the player's
   // calls into log.
   std::unique_ptr<TMainForm> startEdited() {
@@ -129,6 +133,42 @@ TEST_F(MainFormLife, AFirstStartOpensTheDesignedWindowAndExitLeavesNoUndoFile) {
            {"Width", "640"}, {"Height", "480"}, {"Left", "54"}, {"Top", "104"}, {"Max", "false"},
            {"MWS", "0"}, {"EnableUndo", "true"}, {"AutoPlay", "true"}})
     EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
+}
+
+// "Show open dialog on startup" opens the dialog once the message loop runs, and only
+// without a file on the command line.
+TEST_F(MainFormLife, TheStartUpOpenRunsOnceOnlyWhenSetAndNoFileIsNamed) {
+  const struct {
+    const char* name;
+    const char* setting;
+    QStringList commandLine;
+    std::vector<int> opened;
+  } cases[] = {
+      {"set, no file", "true", {"brackenloop"}, {1}},
+      {"set, a file named", "true", {"brackenloop", "/tmp/does-not-exist.wav"}, {}},
+      {"not set", "false", {"brackenloop"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().reset();
+    openDialog.mainWindowShown.clear();
+    openDialog.lastWindowMade.clear();
+    storeValue("showopendialog", c.setting);
+    if (c.commandLine.size() > 1) dialogs().answer(BoxButton::Ok);  // the missing file
+    MainBlockSteps steps;
+    steps.commandLine = c.commandLine;
+    steps.runLoop = [&](TMainForm& window) {
+      QTest::qWait(50);
+      EXPECT_EQ(openDialog.mainWindowShown, c.opened);
+      EXPECT_TRUE(window.close());
+      return 0;
+    };
+    runMainBlock(steps);
+    QTest::qWait(20);
+    EXPECT_EQ(openDialog.mainWindowShown, c.opened);  // once, never again
+    // Posted, so every window is made before it opens.
+    EXPECT_EQ(openDialog.lastWindowMade, c.opened);
+  }
 }
 
 TEST_F(MainFormLife, AStartWithoutStoreDeviceOrFileWarnsInOrderAndStillRuns) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program on an X server: it shows its window, holds one undo file while it
-# runs, closes on Alt+F4 and leaves its settings where outside tools can read them.
+# The real program on an X server: it shows its window and then the start-up open
+# dialog, holds one undo file while it runs, closes on Alt+F4 and leaves its settings
+# where outside tools can read them.
 #   MainWindowUnderX.sh PROGRAM
 set -euo pipefail
 . "$(dirname "$0")/XSession.sh"
@@ -11,6 +12,7 @@ if [ "${1:-}" = --inside ]; then
   timeout 50 "$program" &
   pid=$!
   window=$(wait_for_window Brackenloop)
+  cancel_start_up_open || { kill "$pid"; exit 1; }
   undo=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
   if [ "$undo" -ne 1 ]; then
     echo "while running: $undo undo files, expected 1" >&2

@@ -14,7 +14,9 @@ if [ "${1:-}" = --inside ]; then
   # A first run writes the start settings; then the waveform gets its colour.
   timeout 50 "$program" &
   pid=$!
-  close_window "$(wait_for_window Brackenloop)"
+  window=$(wait_for_window Brackenloop)
+  cancel_start_up_open || { kill "$pid"; exit 1; }
+  close_window "$window"
   wait "$pid"
   config="$BRACKENLOOP_CONFIG_DIR/HKLM.ini"
   grep -q '^WaveColour=' "$config" || { echo "no WaveColour in $config" >&2; exit 1; }

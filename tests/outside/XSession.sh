@@ -33,3 +33,17 @@ wait_for_window() {
 close_window() {
   timeout 10 xdotool windowfocus --sync "$1" key alt+F4
 }
+
+# A fresh store opens the open dialog once the main window is up; Esc cancels it.
+cancel_start_up_open() {
+  local dialog
+  dialog=$(wait_for_window 'Open Waveform')
+  [ -n "$dialog" ] || { echo "no open dialog at start-up" >&2; return 1; }
+  timeout 10 xdotool windowfocus --sync "$dialog" key Escape
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Open Waveform$' >/dev/null || return 0
+    sleep 0.1
+  done
+  echo "the open dialog stayed after Esc" >&2
+  return 1
+}

@@ -11,6 +11,7 @@
 #include "editor/forms/MainBlock.h"
 #include "editor/forms/MainForm.h"
 #include "processing/TDLib.h"
+#include "support/CancellingOpenDialog.h"
 #include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaveFixtures.h"
@@ -106,6 +107,7 @@ TEST(TDLib, TheFakeBindsEveryEntryPointByName) {
 // whether the window found plug-ins unavailable.
 bool startAndClose(const std::string& bridge) {
   const testing_support::EnvVar audio("BRACKENLOOP_AUDIO", "virtual");
+  const testing_support::CancellingOpenDialog startUpOpen;
   MainBlockSteps steps;
   steps.commandLine = QStringList{"brackenloop"};
   steps.options.bridgeLibrary = bridge;

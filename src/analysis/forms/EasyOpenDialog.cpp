@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,6 +157,13 @@ void TOdForm::setMultiSelect(bool on) {
 void TOdForm::setAcceptCaption(const std::string& caption) {
   buildOpenDialog();
   OpenDialog->setLabelText(QFileDialog::Accept, QString::fromStdString(caption));
+}
+
+void TOdForm::startUpOpen(bool hasFileArgument, std::function<void()> openFile) {
+  if (!editor::settings.OpenDialogAtStart || hasFileArgument) return;
+  // Posted: a modal dialog inside the windows' construction would re-enter Qt; and with
+  // this window as the context, a posted open dies with it.
+  QTimer::singleShot(0, this, std::move(openFile));
 }
 
 std::string TOdForm::playCaption() const { return Button1->text().toStdString(); }

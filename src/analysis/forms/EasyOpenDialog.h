@@ -39,6 +39,9 @@ class TOdForm final : public QDialog,
   // The batch window's use: several files, and its own OK caption.
   void setMultiSelect(bool on);
   void setAcceptCaption(const std::string& caption);
+  // The start-up Open: with "Show open dialog on startup" set and no file on the command
+  // line, `openFile` runs once from the event loop, after the main window is up.
+  void startUpOpen(bool hasFileArgument, std::function<void()> openFile);
 
   bool previewShown() const override { return isVisible(); }
   std::string playCaption() const override;

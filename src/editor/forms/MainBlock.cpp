@@ -100,6 +100,10 @@ int runMainBlock(const MainBlockSteps& steps) {
 
   later.OdForm = create<TOdForm>(trace, "TOdForm", splash.get(), form->player(),
                                  [window = form.get()] { window->Button24Click(); });
+  // Not when the main window was closed meanwhile: the program is ending.
+  later.OdForm->startUpOpen(form->hasFileArgument(), [window = form.get()] {
+    if (window->isVisible()) window->OpenFile();
+  });
   later.Form6 = create<TForm6>(trace, "TForm6", splash.get());
   later.SaveForm = create<TSaveForm>(trace, "TSaveForm", splash.get());
   later.preform = create<Tpreform>(trace, "Tpreform", splash.get(), form->samplerComponents());

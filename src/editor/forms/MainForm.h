@@ -175,7 +175,10 @@ class TMainForm : public QMainWindow,
   playback::TThreadedTimer& cursorTimer() { return *SuperTimer1; }
   // The command line FormShow looks at (the application's arguments by default).
   void setCommandLine(QStringList arguments) { commandLine_ = std::move(arguments); }
+  // A file named after the program's own name.
+  bool hasFileArgument() const { return commandLine_.size() >= 2; }
   void setLaterWindows(LaterWindows* windows) { laterWindows_ = windows; }
+  LaterWindows* laterWindows() const { return laterWindows_; }
   const std::optional<platform::TempFile>& undoFile() const { return doc::UndoStream; }
 
   // ---- DocumentHost ----
@@ -536,8 +539,6 @@ class TMainForm : public QMainWindow,
   int ProcessChoice = 0;
   int StripMode = 0;
   int BarSplit = 9;
-  std::string SampleNameLetter = "a";
-  bool TransferAborted = false;
   bool Closing = false;
   bool closed_ = false;
   // A Yes to the close question saved the file: the next close asks nothing.
