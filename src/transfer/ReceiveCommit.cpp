@@ -9,6 +9,7 @@
 #include "analysis/DocumentHost.h"
 #include "analysis/DocumentResets.h"
 #include "analysis/openthread.h"
+#include "export/SaveNames.h"
 #include "transfer/TransferState.h"
 
 namespace transfer {
@@ -72,7 +73,9 @@ void adoptIntoDocument(const ReceiveNaming& naming) {
   analysis::DocumentHost& host = analysis::documentHost();
   const std::string name = cleanSampleName(naming.samplerName);
   if (naming.receiveSampleName && !name.empty()) {
-    doc::PendingFileName = name + ".wav";
+    // Beside the file it replaces, so a later Save does not land in whatever folder the
+    // program was started from.
+    doc::PendingFileName = exporting::splitName(doc::CurrentFile).folder + name + ".wav";
     analysis::SetCurrentFile(doc::PendingFileName);
   }
   // The audio is not the file's, whatever the name.

@@ -13,6 +13,7 @@ std::string SendBaseName;
 int32_t SendSegmentCount = 0;
 bool ReceivedNewDocument = false;
 bool ReceivedSample = false;
+std::string SampleNameLetter = "a";
 std::vector<std::string> SentSampleNames;
 platform::MemoryStream ReceiveBuffer;
 

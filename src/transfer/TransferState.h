@@ -29,6 +29,8 @@ extern int32_t SendSegmentCount;
 // A sample arrived while no file was loaded, or into the loaded document.
 extern bool ReceivedNewDocument;
 extern bool ReceivedSample;
+// The letter the next key map's names take, "a" to "z".
+extern std::string SampleNameLetter;
 // Filled by the batch window; lives as long as the program.
 extern std::vector<std::string> SentSampleNames;
 // Where a receive lands; swapped into the document only when it is complete.

@@ -325,9 +325,9 @@ TEST_F(ReceiveCommitDocument, ReceiveSampleNameRenamesOnlyWithAName) {
     std::string file, caption;
   };
   const Row rows[] = {
-      {"LOOP", true, "LOOP.wav", "LOOP.wav* - Brackenloop"},
-      {"LOOP  ", true, "LOOP.wav", "LOOP.wav* - Brackenloop"},
-      {"A/B", true, "A_B.wav", "A_B.wav* - Brackenloop"},
+      {"LOOP", true, "/t/LOOP.wav", "LOOP.wav* - Brackenloop"},
+      {"LOOP  ", true, "/t/LOOP.wav", "LOOP.wav* - Brackenloop"},
+      {"A/B", true, "/t/A_B.wav", "A_B.wav* - Brackenloop"},
       {"", true, "/t/beat.wav", "beat.wav* - Brackenloop"},
       {"LOOP", false, "/t/beat.wav", "beat.wav* - Brackenloop"},
   };

@@ -12,6 +12,7 @@
 #include "analysis/forms/EasyOpenDialog.h"
 #include "export/forms/Unit6.h"
 #include "export/forms/savedform.h"
+#include "transfer/forms/backscsi.h"
 #include "transfer/forms/pform.h"
 
 // A window with nothing in it yet; modal when shown by its command.
@@ -23,10 +24,6 @@ class PlaceholderDialog : public QDialog {
 class TBatchTrans final : public PlaceholderDialog {
  public:
   TBatchTrans() : PlaceholderDialog("BatchTrans") {}
-};
-class TSMDIForm final : public PlaceholderDialog {
- public:
-  TSMDIForm() : PlaceholderDialog("SMDIForm") {}
 };
 class TSReqForm final : public PlaceholderDialog {
  public:

@@ -91,7 +91,7 @@ int runMainBlock(const MainBlockSteps& steps) {
   // The cursor module belongs to the window, which made it with its paint boxes.
   trace(std::string("TDataModule1, ") + splashState(splash.get()));
   later.BatchTrans = create<TBatchTrans>(trace, "TBatchTrans", splash.get());
-  later.SMDIForm = create<TSMDIForm>(trace, "TSMDIForm", splash.get());
+  later.SMDIForm = create<TSMDIForm>(trace, "TSMDIForm", splash.get(), *form);
 
   splashAside.reset();
   splash->hide();

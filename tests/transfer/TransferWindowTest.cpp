@@ -1,0 +1,478 @@
+// The Sampler Transfer window end to end: the real SMDI driver on the simulated SCSI bus
+// with a simulated SMDI sampler at target 2 of adapter 0, a stored type-1 profile, and a
+// mono 44100 Hz document in which sample n holds n. What the sampler holds is compared
+// with words computed from that rule.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/Document.h"
+#include "analysis/Sensitivity.h"
+#include "editor/forms/LaterWindows.h"
+#include "editor/forms/MainForm.h"
+#include "export/SaveSettings.h"
+#include "platform/Aspi.h"
+#include "platform/Midi.h"
+#include "platform/Registry.h"
+#include "support/MainFormFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Settle.h"
+#include "support/SimSmdiSampler.h"
+#include "support/WaveFixtures.h"
+#include "transfer/ProfileStore.h"
+#include "transfer/TransferState.h"
+#include "transfer/forms/backscsi.h"
+
+namespace {
+
+namespace aspi = platform::aspi;
+using testing_support::dialogs;
+using testing_support::SimSmdiSampler;
+
+// Big-endian words of samples first .. first + count − 1 of the document (sample n = n).
+std::vector<uint8_t> wordsFrom(int first, int count) {
+  std::vector<uint8_t> words;
+  for (int n = first; n < first + count; ++n) {
+    words.push_back(uint8_t(uint16_t(n) >> 8));
+    words.push_back(uint8_t(n));
+  }
+  return words;
+}
+
+std::vector<std::string> boxTexts() {
+  std::vector<std::string> texts;
+  for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
+  return texts;
+}
+
+class TransferWindow : public editor_testing::MainFormFixture {
+ protected:
+  void SetUp() override {
+    MainFormFixture::SetUp();
+    platform::installMidiDevices(&midi);
+    bus.addAdapter("simhost0");
+    bus.setTarget(0, 2, &sampler);
+    sampler.packetLength = 80;
+    // Type 1, adapter 0, target 2, SCSI on, offset 10.
+    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
+                                               transfer::kSamplersKey, true);
+    ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0}));
+    main = startWindow();
+    later.preform = std::make_unique<Tpreform>(main->samplerComponents());
+    aspi::SimBus::runUntilIdle();
+    main->setLaterWindows(&later);
+    later.SMDIForm = std::make_unique<TSMDIForm>(*main);
+    setDocument(2000);
+    exporting::SkipKeymapDialog = 0;
+  }
+  void TearDown() override {
+    if (window()) window()->hide();
+    main->setLaterWindows(nullptr);
+    later = LaterWindows{};
+    main.reset();
+    clearOpenDocument();
+    platform::installMidiDevices(nullptr);
+    MainFormFixture::TearDown();
+  }
+
+  TSMDIForm* window() const { return later.SMDIForm.get(); }
+
+  // Mono, sample n holds n, no points, locators over the whole sample.
+  static void setDocument(int64_t bytes) {
+    doc::SampleStream.clear();
+    for (int64_t n = 0; n < bytes / 2; ++n) {
+      const uint8_t le[2] = {uint8_t(n), uint8_t(uint16_t(n) >> 8)};
+      doc::SampleStream.writeAt(2 * n, le, 2);
+    }
+    doc::SampleSize = bytes;
+    doc::SampleChannels = 1;
+    doc::SampleRate = 44100;
+    doc::SampleBits = 16;
+    doc::StereoLinked = false;
+    doc::FirstChannel = doc::LastChannel = 1;
+    doc::FileLoaded = true;
+    doc::CurrentFile = fixtures::scratchPath("Kick.Loop.wav");
+    setPoints({});
+    doc::LeftLocator = 0;
+    doc::RightLocator = bytes;
+  }
+  // Found points of full strength at these positions (channel 1), every one in use: a
+  // repaint builds the points in use from them again.
+  static void setPoints(const std::vector<int64_t>& positions) {
+    doc::FoundPoints = {};
+    doc::FoundPoints[0] = {.Position = 0, .Channel = 1};
+    for (size_t i = 0; i < positions.size(); ++i)
+      doc::FoundPoints[i + 1] = {.Position = uint32_t(positions[i]), .Strength = 65535,
+                                 .Enabled = 1, .Channel = 1};
+    doc::FoundPoints[positions.size() + 1] = {.Position = uint32_t(doc::SampleSize), .Channel = 1};
+    doc::FoundCount = int32_t(positions.size());
+    doc::Threshold = 1000;
+    analysis::rebuildSegmentPoints();
+  }
+
+  void openWindow() {
+    window()->CheckBox3->setChecked(false);
+    window()->open();
+    QCoreApplication::processEvents();
+  }
+
+  // Runs the bus and the event loop until the exchange has ended: the driver idle, Busy
+  // clear, no send thread.
+  bool runToEnd(const std::function<void()>& meanwhile = {}) {
+    return QTest::qWaitFor([&] {
+      aspi::SimBus::step();
+      if (meanwhile) meanwhile();
+      return main->SMIDIT.idle() && !doc::Busy && !window()->sending();
+    }, 20000);
+  }
+
+  std::vector<std::string> transferControlsEnabled() const {
+    std::vector<std::string> enabled;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             window()->ComboBox1, window()->Button8, window()->Button4, window()->Button5,
+             window()->Button2, window()->Button6, window()->Button3, window()->Button9,
+             window()->Edit1, window()->Button7})
+      if (control->isEnabled()) enabled.push_back(control->objectName().toStdString());
+    return enabled;
+  }
+
+  platform::MidiDeviceList midi{{"In A"}, {"Out A"}};
+  aspi::SimBus& bus = aspi::SimBus::manual();
+  SimSmdiSampler sampler;
+  std::unique_ptr<TMainForm> main;
+  LaterWindows later;
+};
+
+TEST_F(TransferWindow, SendRegionPutsOneSampleAtPositionPlusOffset) {
+  doc::LeftLocator = 400;
+  doc::RightLocator = 600;
+  openWindow();
+  EXPECT_EQ(window()->ComboBox1->currentText(), "SMDI");
+  EXPECT_EQ(window()->Button2->text(), "List Samples");
+  window()->Edit1->setValue(5);
+  std::vector<std::string> whileRunning;
+  dialogs().answer(platform::BoxButton::Ok);
+  window()->Button4Click();
+  ASSERT_TRUE(runToEnd([&] {
+    if (window()->sending() && whileRunning.empty()) whileRunning = transferControlsEnabled();
+  }));
+  EXPECT_EQ(whileRunning, std::vector<std::string>{"Button7"});
+
+  ASSERT_EQ(sampler.samples().size(), 1u);
+  ASSERT_EQ(sampler.samples().count(15), 1u);
+  const SimSmdiSampler::Sample& got = sampler.samples().at(15);
+  EXPECT_EQ(got.name, "Kick");
+  EXPECT_EQ(got.channels, 1);
+  EXPECT_EQ(got.period, 22676u);
+  EXPECT_EQ(got.words, 100u);
+  EXPECT_EQ(got.data, wordsFrom(200, 100));  // 00 C8 00 C9 … 01 2B
+  EXPECT_EQ(got.loopEnd, 99u);
+  EXPECT_TRUE(sampler.violations().empty());
+
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer complete!"});
+  EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Information);
+  EXPECT_EQ(main->StatusPanel(1)->text(), "Inactive");
+  EXPECT_FALSE(doc::Busy);
+  EXPECT_EQ(transferControlsEnabled(),
+            (std::vector<std::string>{"ComboBox1", "Button8", "Button4", "Button5", "Button2",
+                                      "Button6", "Button3", "Button9", "Edit1"}));
+}
+
+TEST_F(TransferWindow, SendAllInLoopSendsEverySegmentAsANumberedSample) {
+  for (const bool smooth : {true, false}) {
+    SCOPED_TRACE(smooth ? "smoothing 30" : "no smoothing");
+    dialogs().reset();
+    SimSmdiSampler fresh;
+    fresh.packetLength = 80;
+    bus.setTarget(0, 2, &fresh);
+    setPoints({200, 400});
+    doc::LeftLocator = 0;
+    doc::RightLocator = 600;
+    class Keymap final : public exporting::KeymapSettings {
+     public:
+      explicit Keymap(bool smooth) { snapshot.smooth = smooth; }
+      exporting::KeymapAnswer showModal(int, bool) override { return {true, snapshot.smooth, 30, snapshot}; }
+      exporting::KeymapSnapshot current() const override { return snapshot; }
+      exporting::KeymapSnapshot snapshot;
+    } keymap(smooth);
+    exporting::installKeymapSettings(&keymap);
+    openWindow();
+    window()->Edit1->setValue(0);
+    dialogs().answer(platform::BoxButton::Ok);
+    window()->Button5Click();
+    ASSERT_TRUE(runToEnd());
+    exporting::installKeymapSettings(nullptr);
+
+    // 200 bytes a segment; smoothing 30 % adds 60 bytes of fade.
+    const uint32_t words = smooth ? 130 : 100;
+    ASSERT_EQ(fresh.samples().size(), 3u);
+    for (uint32_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(fresh.samples().count(10 + k), 1u);
+      const SimSmdiSampler::Sample& got = fresh.samples().at(10 + k);
+      EXPECT_EQ(got.name, "Kick" + std::to_string(k + 1));
+      EXPECT_EQ(got.words, words);
+      EXPECT_EQ(got.loopEnd, words - 1);
+      ASSERT_EQ(got.data.size(), 2 * words);
+      if (smooth) {
+        // Words 1..88 (counted from 1) are the segment's samples; word 89 repeats word 88.
+        const std::vector<uint8_t> head(got.data.begin(), got.data.begin() + 2 * 88);
+        EXPECT_EQ(head, wordsFrom(int(100 * k), 88));
+        EXPECT_EQ(got.data[2 * 88], got.data[2 * 87]);
+        EXPECT_EQ(got.data[2 * 88 + 1], got.data[2 * 87 + 1]);
+      } else {
+        EXPECT_EQ(got.data, wordsFrom(int(100 * k), 100));
+      }
+    }
+    EXPECT_TRUE(fresh.violations().empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer complete!"});
+    EXPECT_EQ(exporting::SkipKeymapDialog, 0);
+    window()->hide();
+    bus.setTarget(0, 2, &sampler);
+  }
+}
+
+// The sample numbers of the sample headers (message 0121h) the sampler was sent.
+std::vector<uint32_t> headersSent(const SimSmdiSampler& sampler) {
+  std::vector<uint32_t> numbers;
+  for (const std::vector<uint8_t>& m : sampler.messages())
+    if (m.size() >= 14 && m[4] == 0x01 && m[5] == 0x21)
+      numbers.push_back(uint32_t(m[11]) << 16 | uint32_t(m[12]) << 8 | m[13]);
+  return numbers;
+}
+
+// Data packets (message 0110h) the sampler was sent.
+int packetsSent(const SimSmdiSampler& sampler) {
+  int packets = 0;
+  for (const std::vector<uint8_t>& m : sampler.messages())
+    packets += m.size() >= 6 && m[4] == 0x01 && m[5] == 0x10;
+  return packets;
+}
+
+TEST_F(TransferWindow, EscAbortsTheWalkAndTheWindowStaysOpen) {
+  setPoints({200, 400});
+  doc::LeftLocator = 0;
+  doc::RightLocator = 600;
+  // Sample 0 needs four packets of 80 bytes; the sampler holds after the second (packet 1).
+  sampler.waitAfterPacket = 1;
+  sampler.busyCommands = 1 << 20;
+  openWindow();
+  dialogs().answer(platform::BoxButton::Ok);
+  window()->Button5Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    aspi::SimBus::step();
+    return packetsSent(sampler) >= 2;
+  }, 20000));
+  ASSERT_TRUE(window()->sending());
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(window(), &esc);
+  EXPECT_TRUE(window()->isVisible());
+  EXPECT_TRUE(transferControlsEnabled().empty());  // everything waits for the driver's end
+  ASSERT_TRUE(runToEnd());
+
+  EXPECT_TRUE(window()->isVisible());
+  EXPECT_TRUE(sampler.samples().empty());  // no complete sample 0
+  EXPECT_EQ(headersSent(sampler), std::vector<uint32_t>{10});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer aborted!"});
+  EXPECT_EQ(main->StatusPanel(1)->text(), "Inactive");
+  EXPECT_FALSE(doc::Busy);
+  EXPECT_EQ(transferControlsEnabled(),
+            (std::vector<std::string>{"ComboBox1", "Button8", "Button4", "Button5", "Button2",
+                                      "Button6", "Button3", "Button9", "Edit1"}));
+}
+
+// Less than one frame between the locators: a warning, and nothing reaches the sampler.
+TEST_F(TransferWindow, NothingBetweenTheLocatorsSendsNothing) {
+  const struct {
+    const char* name;
+    uint16_t channels;
+    int64_t left, right;
+  } cases[] = {{"mono, locators together", 1, 400, 400}, {"stereo, half a frame", 2, 400, 402}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().reset();
+    doc::SampleChannels = c.channels;
+    doc::StereoLinked = c.channels == 2;
+    doc::LeftLocator = c.left;
+    doc::RightLocator = c.right;
+    openWindow();
+    dialogs().answer(platform::BoxButton::Ok);
+    dialogs().answer(platform::BoxButton::Ok);
+    window()->Button4Click();
+    window()->Button5Click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Nothing to send: the range is empty.",
+                                                    "Nothing to send: the range is empty."}));
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_TRUE(sampler.messages().empty());
+    window()->hide();
+  }
+}
+
+// The receive's document: stereo 44100 Hz, 4000 bytes, frame n = (n, −n − 1), three
+// points, as if "/t/beat.wav" had been loaded.
+class ReceiveWindow : public TransferWindow {
+ protected:
+  void SetUp() override {
+    TransferWindow::SetUp();
+    // The same profile without an offset: Position is the sample's number.
+    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
+                                               transfer::kSamplersKey, true);
+    ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}));
+    prepare();
+  }
+
+  void prepare() {
+    dialogs().reset();
+    setDocument(4000);
+    doc::SampleStream.clear();
+    for (int16_t n = 0; n < 1000; ++n) {
+      const int16_t right = int16_t(-n - 1);
+      const uint8_t frame[4] = {uint8_t(n), uint8_t(uint16_t(n) >> 8), uint8_t(right),
+                                uint8_t(uint16_t(right) >> 8)};
+      doc::SampleStream.writeAt(4 * n, frame, 4);
+    }
+    doc::SampleSize = 4000;
+    doc::SampleChannels = 2;
+    doc::SampleByteRate = 176400;
+    doc::StereoLinked = true;
+    doc::LastChannel = 2;
+    doc::CurrentFile = fixtures::scratchPath("beat.wav");
+    setPoints({1000, 2000, 3000});
+    doc::RightLocator = 4000;
+    main->setWindowTitle("beat.wav - Brackenloop");
+    // Sample 7 "LOOP": mono, period 20833 ns (48000 Hz), words 100i − 5000.
+    std::vector<uint8_t> words;
+    for (int i = 0; i < 100; ++i) {
+      const uint16_t w = uint16_t(int16_t(100 * i - 5000));
+      words.push_back(uint8_t(w >> 8));
+      words.push_back(uint8_t(w));
+    }
+    SimSmdiSampler::Sample loop = SimSmdiSampler::sample("LOOP", words);
+    loop.period = 20833;
+    sampler.store(7, loop);
+  }
+
+  // What a failed receive must leave exactly as it was.
+  struct DocumentState {
+    std::vector<uint8_t> stream;
+    int64_t size;
+    uint16_t channels;
+    uint32_t rate;
+    int32_t points;
+    std::string title;
+    int undoState;
+    bool operator==(const DocumentState&) const = default;
+  };
+  DocumentState documentState() const {
+    DocumentState state;
+    state.stream.resize(size_t(doc::SampleStream.size()));
+    doc::SampleStream.readAt(0, state.stream.data(), doc::SampleStream.size());
+    state.size = doc::SampleSize;
+    state.channels = doc::SampleChannels;
+    state.rate = doc::SampleRate;
+    state.points = doc::SegmentCount;
+    state.title = main->windowTitle().toStdString();
+    state.undoState = doc::UndoState;
+    return state;
+  }
+
+  void request(int position) {
+    openWindow();
+    window()->Edit1->setValue(position);
+    window()->Button6Click();
+  }
+};
+
+TEST_F(ReceiveWindow, ARequestedSampleReplacesTheOpenDocument) {
+  for (const bool receiveName : {false, true}) {
+    SCOPED_TRACE(receiveName ? "Receive sample name" : "name kept");
+    prepare();
+    window()->CheckBoxReceiveName->setChecked(receiveName);
+    request(7);
+    ASSERT_TRUE(runToEnd());
+    testing_support::settleLoadAndAnalysis();
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(window()->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs().boxes().empty());
+
+    EXPECT_EQ(doc::SampleSize, 200);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 100; ++i) {
+      const uint16_t w = uint16_t(int16_t(100 * i - 5000));
+      expected.push_back(uint8_t(w));
+      expected.push_back(uint8_t(w >> 8));
+    }
+    std::vector<uint8_t> stream(200);
+    doc::SampleStream.readAt(0, stream.data(), 200);
+    EXPECT_EQ(stream, expected);  // 78 EC DC EC …
+    EXPECT_EQ(doc::SampleChannels, 1);
+    EXPECT_EQ(doc::SampleRate, 48000u);
+    EXPECT_EQ(doc::SampleByteRate, 96000u);
+    EXPECT_FALSE(doc::StereoLinked);
+    EXPECT_EQ(doc::LeftLocator, 0);
+    EXPECT_EQ(doc::RightLocator, 200);
+    EXPECT_EQ(main->StatusPanel(1)->text(), "16 Bit / 48000 hz mono");
+    EXPECT_EQ(main->windowTitle().toStdString(),
+              receiveName ? "LOOP.wav* - Brackenloop" : "beat.wav* - Brackenloop");
+    EXPECT_EQ(doc::UndoState, 11);
+    EXPECT_EQ(doc::UndoRate, 44100u);
+    EXPECT_EQ(doc::UndoChannels, 2);
+    EXPECT_EQ(doc::UndoSize, 4000);
+  }
+}
+
+TEST_F(ReceiveWindow, AFailedOrAbortedRequestLeavesTheDocumentAsItWas) {
+  const struct {
+    const char* name;
+    int position;
+    bool abortAfterFirstPacket;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"no sample 9", 9, false, {"Error communicating with sampler\r\n\r\nSample out of range?"}},
+      // The user's abort: the driver says nothing, the window neither.
+      {"aborted after the first packet", 7, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare();
+    sampler.packetLength = 40;
+    if (c.abortAfterFirstPacket) {
+      sampler.waitAfterPacket = 0;
+      sampler.busyCommands = 1 << 20;
+    }
+    const DocumentState before = documentState();
+    for (size_t i = 0; i < c.boxes.size(); ++i) dialogs().answer(platform::BoxButton::Ok);
+    request(c.position);
+    if (c.abortAfterFirstPacket) {
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        aspi::SimBus::step();
+        return doc::Busy && window()->Button7->isEnabled() && sampler.messages().size() >= 4;
+      }, 20000));
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(window(), &esc);
+    }
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(boxTexts(), c.boxes);
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_EQ(documentState(), before);
+    EXPECT_EQ(transfer::ReceiveBuffer.size(), 0);
+    EXPECT_EQ(transferControlsEnabled(),
+              (std::vector<std::string>{"ComboBox1", "Button8", "Button4", "Button5", "Button2",
+                                        "Button6", "Button3", "Button9", "Edit1"}));
+  }
+}
+
+}  // namespace
