@@ -23,6 +23,7 @@
 #include "platform/Midi.h"
 #include "support/EnvVar.h"
 #include "support/FakeSgTree.h"
+#include "support/RecordingHelp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
 #include "support/SimInquiryDevice.h"
@@ -350,22 +351,13 @@ TEST_F(ProfileManagerTest, ClosingKeepsTheOutputAndTheMainWindowTakesBothListsAn
   EXPECT_EQ(taken.MidiChannel, 11);
 }
 
-class RecordingHelp final : public platform::Help {
- public:
-  std::vector<int> topics;
-  void showContents() override {}
-  void showTopic(int topic) override { topics.push_back(topic); }
-};
-
 TEST_F(ProfileManagerTest, HelpShowsTopic36) {
-  RecordingHelp help;
-  platform::installHelp(&help);
+  testing_support::RecordingHelp help;
   start();
   form->Button5->click();
   form->findChild<QAction*>("HelpKey")->trigger();
   TPreNameF prompt(form.get());
   prompt.findChild<QAction*>("HelpKey")->trigger();
-  platform::installHelp(nullptr);
   EXPECT_EQ(help.topics, (std::vector<int>{36, 36, 36}));
   EXPECT_EQ(prompt.windowTitle(), "Name Profile:");
   EXPECT_EQ(prompt.Label1->text(), "Name:");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,7 +15,9 @@
 #include <QTest>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,16 +25,24 @@
 #include "analysis/Sensitivity.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/forms/MainForm.h"
+#include "export/KeymapSettings.h"
 #include "export/SaveSettings.h"
 #include "platform/Aspi.h"
 #include "platform/Midi.h"
 #include "platform/Registry.h"
 #include "support/MainFormFixture.h"
+#include "support/OutsideTools.h"
+#include "support/RecordingHelp.h"
 #include "support/ScriptedDialogs.h"
+#include "transfer/RecordingSampler.h"
+#include "support/ScriptedSaveDialogs.h"
+#include "support/Tools.h"
 #include "support/Settle.h"
 #include "support/SimSmdiSampler.h"
 #include "support/WaveFixtures.h"
+#include "transfer/ProfileSelection.h"
 #include "transfer/ProfileStore.h"
+#include "transfer/SamplerProfile.h"
 #include "transfer/TransferState.h"
 #include "transfer/forms/backscsi.h"
 
@@ -55,6 +66,31 @@ std::vector<std::string> boxTexts() {
   std::vector<std::string> texts;
   for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
   return texts;
+}
+
+// The keymap settings as they stand, without a window.
+class FixedKeymap final : public exporting::KeymapSettings {
+ public:
+  explicit FixedKeymap(exporting::KeymapSnapshot settings) : snapshot(std::move(settings)) {}
+  exporting::KeymapAnswer showModal(int, bool) override {
+    ++shows;
+    return {true, snapshot.smooth, uint8_t(snapshot.level), snapshot};
+  }
+  exporting::KeymapSnapshot current() const override { return snapshot; }
+  exporting::KeymapSnapshot snapshot;
+  int shows = 0;
+};
+
+// midicsv's note lines of a file: time, event, channel, note, velocity.
+std::vector<std::string> noteLines(const std::string& midiFile) {
+  const testing_support::ToolRun run = testing_support::runTool("midicsv", {midiFile});
+  std::vector<std::string> notes;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Note_o") == std::string::npos) continue;
+    notes.push_back(line.substr(line.find(',') + 2));  // past the track number
+  }
+  return notes;
 }
 
 class TransferWindow : public editor_testing::MainFormFixture {
@@ -200,13 +236,9 @@ TEST_F(TransferWindow, SendAllInLoopSendsEverySegmentAsANumberedSample) {
     setPoints({200, 400});
     doc::LeftLocator = 0;
     doc::RightLocator = 600;
-    class Keymap final : public exporting::KeymapSettings {
-     public:
-      explicit Keymap(bool smooth) { snapshot.smooth = smooth; }
-      exporting::KeymapAnswer showModal(int, bool) override { return {true, snapshot.smooth, 30, snapshot}; }
-      exporting::KeymapSnapshot current() const override { return snapshot; }
-      exporting::KeymapSnapshot snapshot;
-    } keymap(smooth);
+    exporting::KeymapSnapshot settings;
+    settings.smooth = smooth;
+    FixedKeymap keymap(settings);
     exporting::installKeymapSettings(&keymap);
     openWindow();
     window()->Edit1->setValue(0);
@@ -293,6 +325,63 @@ TEST_F(TransferWindow, EscAbortsTheWalkAndTheWindowStaysOpen) {
                                       "Button6", "Button3", "Button9", "Edit1"}));
 }
 
+// An E-mu sampler takes each segment's keys in its header; no key map follows, and the
+// template is saved without showing the keymap settings.
+TEST_F(TransferWindow, AnEmuSendCarriesKeysAndSavesTheTemplate) {
+  if (!testing_support::findTool("midicsv")) GTEST_SKIP() << "midicsv is not installed";
+  const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
+                                             transfer::kSamplersKey, true);
+  ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, 0, 2, 1, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0}));
+  setPoints({200, 400});
+  doc::LeftLocator = 0;
+  doc::RightLocator = 600;
+  main->setBarsCaption("1");
+  main->setBeatsCaption("0");
+  main->UpdateTempo();
+  exporting::KeymapSnapshot settings;
+  settings.interval = 2;
+  FixedKeymap keymap(settings);
+  exporting::installKeymapSettings(&keymap);
+  const std::string midiFile = fixtures::scratchPath("out.mid");
+  std::filesystem::remove(midiFile);
+  testing_support::saveDialogs().answerPath(midiFile);
+  openWindow();
+  window()->CheckBox3->setChecked(true);
+  ASSERT_TRUE(window()->CheckBox2->isEnabled());
+  window()->CheckBox2->setChecked(true);
+  dialogs().answer(platform::BoxButton::Ok);
+  window()->Button5Click();
+  ASSERT_TRUE(runToEnd());
+  ASSERT_TRUE(QTest::qWaitFor([] { return !doc::WorkerThread; }, 20000));  // the template
+  exporting::installKeymapSettings(nullptr);
+
+  const struct {
+    uint32_t number;
+    const char* name;
+    uint8_t root, low, high;
+  } expected[] = {{0, "Kick001", 48, 47, 49}, {1, "Kick002", 51, 50, 52}, {2, "Kick003", 54, 53, 55}};
+  ASSERT_EQ(sampler.samples().size(), 3u);
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.name);
+    ASSERT_EQ(sampler.samples().count(e.number), 1u);
+    const std::vector<uint8_t>& header = sampler.samples().at(e.number).header;
+    EXPECT_EQ(sampler.samples().at(e.number).name, e.name);
+    ASSERT_GE(header.size(), 39u);
+    EXPECT_EQ(header[6] << 8 | header[7], 1);  // the E-mu form, with keys
+    EXPECT_EQ((std::vector<int>{header[36], header[37], header[38]}),
+              (std::vector<int>{e.root, e.low, e.high}));
+  }
+  EXPECT_TRUE(sampler.violations().empty());
+  EXPECT_EQ(keymap.shows, 0);
+  ASSERT_EQ(testing_support::saveDialogs().shown().size(), 1u);
+  EXPECT_EQ(noteLines(midiFile),
+            (std::vector<std::string>{"0, Note_on_c, 0, 48, 96", "640, Note_off_c, 0, 48, 96",
+                                      "640, Note_on_c, 0, 51, 96", "1280, Note_off_c, 0, 51, 96",
+                                      "1280, Note_on_c, 0, 54, 96", "1920, Note_off_c, 0, 54, 96"}));
+  EXPECT_EQ(exporting::SkipKeymapDialog, 0);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer complete!"});
+}
+
 // Less than one frame between the locators: a warning, and nothing reaches the sampler.
 TEST_F(TransferWindow, NothingBetweenTheLocatorsSendsNothing) {
   const struct {
@@ -318,6 +407,192 @@ TEST_F(TransferWindow, NothingBetweenTheLocatorsSendsNothing) {
     EXPECT_TRUE(sampler.messages().empty());
     window()->hide();
   }
+}
+
+// The window with a recording driver in place of the SMDI one for the profile's type.
+class TransferWindowFaults : public TransferWindow {
+ protected:
+  void useProfile(uint8_t type, uint8_t adapter = 0) {
+    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
+                                               transfer::kSamplersKey, true);
+    ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, adapter, 2, 1, 1, 0, 1, 1, type, 0, 0, 0, 0, 0, 0}));
+    transfer::SamplerDrivers[type] = &driver;
+  }
+  testing_support::RecordingSampler driver;
+};
+
+// Whatever a driver call throws, the window shows what went wrong, aborts, and comes back
+// idle with "Transfer aborted!", never "Transfer complete!".
+TEST_F(TransferWindowFaults, ADriverCallThatThrowsEndsTheExchangeAborted) {
+  using Throw = testing_support::RecordingSampler::Throw;
+  const std::vector<std::string> idle = {"ComboBox1", "Button8", "Button4", "Button5", "Button2",
+                                         "Button6", "Button3", "Button9", "Edit1"};
+  const struct {
+    const char* name;
+    uint8_t type;
+    void (TSMDIForm::*button)();
+    const char* throwIn;
+    Throw throwing;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"Identify of Send region", 1, &TSMDIForm::Button4Click, "Identify", Throw::Error,
+       {"Error communicating with sampler", "Transfer aborted!"}},
+      {"a MIDI device that cannot open", 1, &TSMDIForm::Button6Click, "Identify", Throw::MidiOpen,
+       {"Error opening midi devices!", "Transfer aborted!"}},
+      {"SendSample during the walk", 1, &TSMDIForm::Button5Click, "SendSample", Throw::Error,
+       {"Error communicating with sampler", "Transfer aborted!"}},
+      {"SendKeymap after the walk", 2, &TSMDIForm::Button5Click, "SendKeymap", Throw::Error,
+       {"Error communicating with sampler", "Transfer aborted!"}},
+      {"ReceiveSample of a request", 1, &TSMDIForm::Button6Click, "ReceiveSample", Throw::Error,
+       {"Error communicating with sampler", "Transfer aborted!"}},
+      {"nothing throws", 2, &TSMDIForm::Button5Click, "", Throw::Nothing, {"Transfer complete!"}},
+  };
+  setPoints({200, 400});
+  doc::RightLocator = 600;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().reset();
+    driver.calls.clear();
+    driver.throwIn = c.throwIn;
+    driver.throwing = c.throwing;
+    useProfile(c.type);
+    for (size_t i = 0; i < c.boxes.size(); ++i) dialogs().answer(platform::BoxButton::Ok);
+    openWindow();
+    window()->CheckBox2->setChecked(true);
+    (window()->*c.button)();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().boxes().size() == c.boxes.size(); }, 20000));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(boxTexts(), c.boxes);
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, c.throwIn[0] ? platform::BoxIcon::Error
+                                                              : platform::BoxIcon::Information);
+    EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "Abort"), c.throwIn[0] ? 1 : 0);
+    EXPECT_FALSE(doc::Busy);
+    EXPECT_FALSE(transfer::TransferAborted);
+    EXPECT_EQ(transferControlsEnabled(), idle);
+    EXPECT_EQ(doc::SampleSize, 2000);
+    window()->hide();
+  }
+  // The last row's walk: three numbered samples without keys (type 2), then the key map.
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{
+                              "ClearAbort", "Identify", "SendSample Kick001 keys 0/0/0",
+                              "SendSample Kick002 keys 0/0/0", "SendSample Kick003 keys 0/0/0",
+                              "SendKeymap Kick 3 from 0"}));
+}
+
+// A profile whose devices are gone, or no profile at all: the box, and nothing starts.
+TEST_F(TransferWindowFaults, NoProfileOrMissingDevicesStartNothing) {
+  // Adapter 3 of a bus with one: the selection warns, and so does every button.
+  useProfile(1, 3);
+  dialogs().answer(platform::BoxButton::Ok);
+  openWindow();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(transfer::kSelectionOutOfRange)});
+  dialogs().reset();
+  for (int i = 0; i < 3; ++i) dialogs().answer(platform::BoxButton::Ok);
+  window()->Button4Click();
+  window()->Button5Click();
+  window()->Button6Click();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>(3, std::string(transfer::kSelectionOutOfRange)));
+  EXPECT_TRUE(driver.calls.empty());
+  window()->hide();
+
+  const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
+                                             transfer::kSamplersKey, true);
+  ASSERT_TRUE(key && key->deleteValue("SMDI"));
+  dialogs().reset();
+  dialogs().answer(platform::BoxButton::Ok);
+  openWindow();
+  EXPECT_EQ(window()->ComboBox1->currentText(), "No Presets Stored");
+  window()->Button4Click();
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{"No presets found - use the preset manager to add a preset."});
+  EXPECT_TRUE(driver.calls.empty());
+}
+
+// More segments than keys above the base note: Cancel sends nothing; OK sends them
+// without keys and without a key map.
+TEST_F(TransferWindowFaults, TooManySamplesForTheKeysAsksFirst) {
+  setPoints({200, 400});
+  doc::RightLocator = 600;
+  exporting::KeymapSnapshot settings;
+  settings.octave = 10;  // base note 120
+  settings.interval = 4;
+  FixedKeymap keymap(settings);
+  exporting::installKeymapSettings(&keymap);
+  for (const bool proceed : {false, true}) {
+    SCOPED_TRACE(proceed ? "OK" : "Cancel");
+    dialogs().reset();
+    driver.calls.clear();
+    useProfile(4);
+    dialogs().answer(proceed ? platform::BoxButton::Ok : platform::BoxButton::Cancel);
+    if (proceed) dialogs().answer(platform::BoxButton::Ok);
+    openWindow();
+    window()->CheckBox2->setChecked(true);
+    window()->Button5Click();
+    const size_t boxes = proceed ? 2 : 1;  // then "Transfer complete!"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().boxes().size() == boxes; }, 20000));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(dialogs().boxes()[0].request.text,
+              "Samples exceed available notes - mapping is not possible.\r\n\r\nProceed without mapping?");
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Warning);
+    const std::vector<std::string> sent =
+        proceed ? std::vector<std::string>{"ClearAbort", "Identify", "SendSample Kick001 keys 0/0/0",
+                                           "SendSample Kick002 keys 0/0/0",
+                                           "SendSample Kick003 keys 0/0/0"}
+                : std::vector<std::string>{"ClearAbort", "Identify"};
+    EXPECT_EQ(driver.calls, sent);
+    EXPECT_FALSE(doc::Busy);
+    window()->hide();
+  }
+  exporting::installKeymapSettings(nullptr);
+}
+
+// The profile decides the receive button, Auto map and, until the MIDI driver is there,
+// whether type 0 can transfer at all; the channel list shows for stereo edited apart.
+TEST_F(TransferWindowFaults, TheControlsFollowTheProfileAndTheSample) {
+  const struct {
+    uint8_t type;
+    bool stereoApart;
+    const char* receiveCaption;
+    bool transfers, autoMap, channelList;
+  } cases[] = {
+      {0, false, "Wait For Send", false, false, false},
+      {1, false, "List Samples", true, false, false},
+      {2, true, "List Samples", true, true, true},
+      {5, false, "List Samples", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    useProfile(c.type);
+    doc::SampleChannels = c.stereoApart ? 2 : 1;
+    doc::StereoLinked = false;
+    doc::FirstChannel = 2;
+    openWindow();
+    EXPECT_EQ(window()->Button2->text().toStdString(), c.receiveCaption);
+    for (QPushButton* b : {window()->Button4, window()->Button5, window()->Button2, window()->Button6})
+      EXPECT_EQ(b->isEnabled(), c.transfers) << b->objectName().toStdString();
+    EXPECT_EQ(window()->CheckBox2->isEnabled(), c.autoMap);
+    EXPECT_EQ(window()->ComboBox3->isVisible(), c.channelList);
+    if (c.channelList) EXPECT_EQ(window()->ComboBox3->currentText(), "R");
+    EXPECT_EQ(main->StatusPanel(1)->text(), "Inactive");
+    window()->hide();
+  }
+}
+
+// The window's keys: Esc never closes it, a close is refused while Busy, F1 and Help
+// show their topics.
+TEST_F(TransferWindowFaults, EscCloseAndHelp) {
+  openWindow();
+  QTest::keyClick(window(), Qt::Key_Escape);
+  EXPECT_TRUE(window()->isVisible());
+  doc::Busy = true;
+  EXPECT_FALSE(window()->close());
+  EXPECT_TRUE(window()->isVisible());
+  doc::Busy = false;
+  testing_support::RecordingHelp help;
+  window()->findChild<QAction*>("HelpKey")->trigger();
+  window()->Button10->click();
+  EXPECT_EQ(help.topics, (std::vector<int>{38, 36}));
+  EXPECT_TRUE(window()->close());
 }
 
 // The receive's document: stereo 44100 Hz, 4000 bytes, frame n = (n, −n − 1), three
@@ -431,6 +706,39 @@ TEST_F(ReceiveWindow, ARequestedSampleReplacesTheOpenDocument) {
     EXPECT_EQ(doc::UndoChannels, 2);
     EXPECT_EQ(doc::UndoSize, 4000);
   }
+}
+
+// What arrived is saved with Save As; soxi, sox and python3's wave read it back.
+TEST_F(ReceiveWindow, AReceivedSampleSavesAsAWaveOutsideToolsRead) {
+  if (const std::string why = testing_support::soxMissing(); !why.empty()) GTEST_SKIP() << why;
+  request(7);
+  ASSERT_TRUE(runToEnd());
+  testing_support::settleLoadAndAnalysis();
+  const std::string got = fixtures::scratchPath("got.wav");
+  std::filesystem::remove(got);
+  testing_support::saveDialogs().answerPath(got);
+  main->SaveAsitemClick();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !doc::WorkerThread && !doc::Busy; }, 20000));
+
+  std::string words;  // the sampler's words, little-endian
+  for (int i = 0; i < 100; ++i) {
+    const uint16_t w = uint16_t(int16_t(100 * i - 5000));
+    words.push_back(char(uint8_t(w)));
+    words.push_back(char(uint8_t(w >> 8)));
+  }
+  const auto info = testing_support::soxInfo({got});
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->at(0).rate, 48000);
+  EXPECT_EQ(info->at(0).channels, 1);
+  EXPECT_EQ(info->at(0).bits, 16);
+  EXPECT_EQ(info->at(0).samples, 100);
+  EXPECT_EQ(testing_support::soxSamples({got}).at(0).value_or(""), words);
+  const testing_support::PythonWaveResult python = testing_support::pythonWaveInfo({got});
+  if (!python.skipReason.empty()) GTEST_SKIP() << python.skipReason;
+  ASSERT_TRUE(python.error.empty()) << python.error;
+  EXPECT_EQ(python.files.at(0).framerate, 48000);
+  EXPECT_EQ(python.files.at(0).nframes, 100);
+  EXPECT_EQ(python.files.at(0).frames, words);
 }
 
 TEST_F(ReceiveWindow, AFailedOrAbortedRequestLeavesTheDocumentAsItWas) {

@@ -252,6 +252,8 @@ void TSMDIForm::ComboBox1Change() {
   devicesValid_ = false;
   LaterWindows* later = main_.laterWindows();
   if (!later || !later->preform) return;
+  // The list's placeholder names no profile: nothing to read, nothing to warn of.
+  if (ComboBox1->currentText() == kNoPresetsStored) return;
   const Tpreform& manager = *later->preform;
   const DeviceCounts devices{main_.MidiInput1.numDevs(), main_.MidiOutput1.numDevs(),
                              manager.realAdapters(), manager.scsiUsable()};
@@ -377,6 +379,8 @@ void TSMDIForm::StartLoopSend() {
         platform::messageBox(platform::BoxIcon::Warning, kTooManySamplesForKeys,
                              {platform::BoxButton::Ok, platform::BoxButton::Cancel});
     if (answer != platform::BoxButton::Ok) return;
+    // Without mapping: no keys in the headers and no key map after them.
+    sendSnapshot_.autoMap = false;
   }
   startSendThread(false);
 }

@@ -1,0 +1,71 @@
+#pragma once
+// A sampler driver that records every call the transfer window makes, and completes,
+// refuses or throws on command. Completions come from the event loop, as a real driver's
+// do, never inside the call.
+
+#include <QTimer>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Midi.h"
+#include "transfer/SamplerDriver.h"
+
+namespace testing_support {
+
+class RecordingSampler final : public transfer::StoringDriver {
+ public:
+  enum class Throw { Nothing, Error, MidiOpen };
+
+  void Abort() override {
+    calls.push_back("Abort");
+    StoringDriver::Abort();
+  }
+  void ClearAbort() override {
+    calls.push_back("ClearAbort");
+    aborted_ = false;
+  }
+  void Identify(transfer::TransferProc Done) override {
+    calls.push_back("Identify");
+    raise("Identify");
+    later([Done] { Done(); });
+  }
+  void SendSample(const transfer::SampleSend& Send) override {
+    calls.push_back("SendSample " + Send.Name + " keys " + std::to_string(Send.RootKey) + "/" +
+                    std::to_string(Send.LowKey) + "/" + std::to_string(Send.HighKey));
+    raise("SendSample");
+    if (!beginSend(Send)) return;
+    later([this] { finishSend(transfer::SendOutcome::Stored); });
+  }
+  void SendKeymap(const std::string&, const std::string& SampleName, uint8_t, uint8_t, bool,
+                  int32_t Count, int32_t FirstNumber, transfer::TransferProc) override {
+    calls.push_back("SendKeymap " + SampleName + " " + std::to_string(Count) + " from " +
+                    std::to_string(FirstNumber));
+    raise("SendKeymap");
+    // Types 2 and 5 end their map by resuming the send thread.
+    later([this] {
+      if (platform::Thread* thread = batchThread_.get()) thread->resume();
+    });
+  }
+  void ReceiveSample(int32_t Number, transfer::ReceiveDoneProc Done) override {
+    calls.push_back("ReceiveSample " + std::to_string(Number));
+    raise("ReceiveSample");
+    later([Done] { Done(0, 0, 0); });
+  }
+
+  // The call that throws, and how.
+  std::string throwIn;
+  Throw throwing = Throw::Nothing;
+  std::vector<std::string> calls;
+
+ private:
+  void raise(const std::string& call) {
+    if (call != throwIn) return;
+    if (throwing == Throw::MidiOpen) throw platform::MidiOpenError("device busy");
+    if (throwing == Throw::Error) throw std::runtime_error("out of memory");
+  }
+  static void later(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+};
+
+}  // namespace testing_support
