@@ -136,6 +136,27 @@ TEST_F(SaveForm, SaveHandsBackThePathAndFilterCancelLeavesTheName) {
   EXPECT_FALSE(form.isVisible());
 }
 
+// Asked from a modal window that stays on top, the dialog stays on top too; asked from
+// an ordinary one, it does not.
+TEST_F(SaveForm, ItStandsAboveAStayOnTopWindowThatAsks) {
+  for (const bool onTop : {true, false}) {
+    SCOPED_TRACE(onTop ? "stay-on-top window" : "ordinary window");
+    QDialog asking;
+    asking.setWindowFlags(Qt::Tool | (onTop ? Qt::WindowStaysOnTopHint : Qt::Widget));
+    asking.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asking));
+    saving::SaveDialogState dialog(saving::waveDialogDefinition(), folderPath);
+    bool shownOnTop = !onTop;
+    QTimer::singleShot(0, &form, [&] {
+      shownOnTop = form.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      QTest::keyClick(box(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form.execute(dialog));
+    EXPECT_EQ(shownOnTop, onTop);
+    asking.close();
+  }
+}
+
 TEST_F(SaveForm, AnExistingFileIsReplacedOnlyWhenTheOverwriteQuestionIsAnsweredYes) {
   QFile existing(inFolder("take.wav"));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));

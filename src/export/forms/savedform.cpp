@@ -1,5 +1,6 @@
 #include "export/forms/savedform.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStringList>
@@ -24,6 +25,11 @@ TSaveForm::~TSaveForm() {
 
 bool TSaveForm::execute(saving::SaveDialogState& dialog) {
   showDialog(dialog);
+  // Asked from a window that stays on top (the sampler transfer's template), the dialog
+  // must stand above it, not behind it.
+  const QWidget* asking = QApplication::activeModalWidget();
+  setWindowFlag(Qt::WindowStaysOnTopHint,
+                asking && asking != this && asking->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   if (exec() != QDialog::Accepted || chosen_.isEmpty()) return false;
   dialog.FileName = QFile::encodeName(chosen_).toStdString();
   dialog.FilterIndex = chosenIndex_;
