@@ -12,6 +12,7 @@
 
 #include "support/SimSdsSampler.h"
 #include "support/TempFolder.h"
+#include "support/Tools.h"
 #include "transfer/SmdiFixture.h"
 
 namespace {
@@ -255,6 +256,44 @@ TEST(SimSdsSampler, StartsADumpAndLogsBothWays) {
 
   sim.startDump(9, 0);
   EXPECT_EQ(sim.violations().size(), 1u);
+}
+
+// A whole closed-loop dump as the sim logs it, read by the decoder written from the
+// published standard and, when Debian's python3-mido is there, by mido.
+TEST(SimSdsSampler, SyxLogReadByOutsideReaders) {
+  const auto python = testing_support::findSystemPython();
+  if (!python) GTEST_SKIP() << "python3 is not installed";
+  SimSdsSampler sim;
+  sim.store(5, SimSdsSampler::sample(ramp()));
+  sim.receive(hexBytes("F0 7E 00 03 05 00 F7"), 0);
+  int64_t t = 10;
+  for (const char* ack : {"F0 7E 00 7F 00 F7", "F0 7E 00 7F 00 F7", "F0 7E 00 7F 01 F7", "F0 7E 00 7F 02 F7"}) {
+    sim.receive(hexBytes(ack), t);
+    t += 10;
+  }
+  ASSERT_TRUE(sim.violations().empty()) << sim.violations().front();
+  testing_support::TempFolder folder;
+  const std::string path = (folder.path() / "dump.syx").string();
+  ASSERT_TRUE(sim.writeSyx(path));
+
+  const auto decoded = testing_support::runTool(*python, {BL_SOURCE_DIR "/tests/support/sds_decode.py", path});
+  ASSERT_EQ(decoded.exitCode, 0) << decoded.out << decoded.err;
+  std::string expected =
+      "request 0 5\nheader 0 5 16 22676 100 0 99 127\nACK 0 0\npacket 0 0 ok\nACK 0 0\n"
+      "packet 0 1 ok\nACK 0 1\npacket 0 2 ok\nACK 0 2\nsamples";
+  for (const int16_t w : ramp()) expected += " " + std::to_string(w);
+  EXPECT_EQ(decoded.out, expected + "\n");
+
+  const char* mido =
+      "import sys\n"
+      "try:\n    import mido\nexcept ImportError:\n    sys.exit(77)\n"
+      "ms = mido.read_syx_file(sys.argv[1])\n"
+      "print(len(ms), all(m.type == 'sysex' and all(b < 128 for b in m.data) for m in ms),\n"
+      "      ' '.join(str(len(m.bin())) for m in ms))\n";
+  const auto read = testing_support::runTool(*python, {"-c", mido, path});
+  if (read.exitCode == 77) GTEST_SKIP() << "python3-mido is not installed";
+  ASSERT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_EQ(read.out, "9 True 7 21 6 127 6 127 6 127 6\n");
 }
 
 }  // namespace
