@@ -473,10 +473,53 @@ def smdi_seeds():
     put(target, "list_empty", smdi_script(2, [smdi_message(0x0002, 0)]))
 
 
+def sds_number(value, count):
+    return bytes((value >> (7 * i)) & 0x7F for i in range(count))
+
+
+def sds_word(sample):
+    v = (sample + 32768) << 5
+    return bytes([v >> 14 & 0x7F, v >> 7 & 0x7F, v & 0x7F])
+
+
+def sds_header(cc, number, words, period=22676, bits=16, loop_type=0x7F):
+    return (bytes([0xF0, 0x7E, cc, 0x01]) + sds_number(number, 2) + bytes([bits])
+            + sds_number(period, 3) + sds_number(words, 3) + sds_number(0, 3)
+            + sds_number(words, 3) + bytes([loop_type, 0xF7]))
+
+
+def sds_packet(cc, number, samples, damage=0):
+    body = bytes([0x7E, cc, 0x02, number]) + b"".join(sds_word(s) for s in samples)
+    body = body.ljust(124, b"\0")
+    check = 0
+    for b in body:
+        check ^= b
+    return b"\xf0" + body + bytes([(check & 0x7F) ^ damage, 0xF7])
+
+
+def sds_seeds():
+    """Sample Dump messages, one after the other as a MIDI input hands them over."""
+    target = "fuzz_sds_input"
+    ramp = [661 * i - 32768 for i in range(100)]
+    hs = lambda kind, cc, pp: bytes([0xF0, 0x7E, cc, kind, pp, 0xF7])
+    put(target, "send", sds_header(0, 2, 3) + hs(0x7F, 0, 0) + sds_packet(0, 0, [0, -32768, 32767])
+        + hs(0x7F, 0, 0))
+    put(target, "receive", bytes([0xF0, 0x7E, 0, 0x03, 5, 0, 0xF7]) + sds_header(0, 5, 100, loop_type=0)
+        + sds_packet(0, 0, ramp[0:40]) + sds_packet(0, 1, ramp[40:80], damage=1)
+        + sds_packet(0, 1, ramp[40:80]) + sds_packet(0, 2, ramp[80:100]))
+    put(target, "channel16", sds_header(15, 0, 100, period=20833) + sds_packet(15, 0, ramp[0:40]))
+    put(target, "handshakes", hs(0x7C, 0, 0) + hs(0x7F, 0, 0) + hs(0x7E, 0, 0) + hs(0x7D, 0, 1)
+        + hs(0x7D, 0x7F, 0) + bytes([0xF0, 0x7E, 0, 0x7E, 5, 0, 0xF7]))
+    put(target, "strangers", bytes([0xF0, 0x43, 0x10, 0x4C, 0, 0, 0x7E, 0, 0xF7, 0xF8])
+        + bytes([0xF0, 0x7E, 0, 0x02, 0, 0x40, 0, 0, 0xF7]) + sds_header(0, 0, 100, bits=12)[:20] + b"\xf7")
+    put(target, "limits", sds_header(0, 16383, 2097151, period=2097151) + sds_header(0, 0, 0, period=0)
+        + bytes([0xF0, 0x7E, 0, 0x03, 0x7F, 0x7F, 0xF7]))
+
+
 def main():
     for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
                    "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image",
-                   "fuzz_preset_file", "fuzz_smdi_reply", "fuzz_point_file"):
+                   "fuzz_preset_file", "fuzz_smdi_reply", "fuzz_point_file", "fuzz_sds_input"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     wave_seeds()
     python_heads()
@@ -489,6 +532,7 @@ def main():
     preset_seeds()
     smdi_seeds()
     point_seeds()
+    sds_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))
