@@ -93,7 +93,9 @@ TEST_F(MidiInputThreads, ClosingAndOpeningWhileTheWireFeeds) {
     }
   });
   for (int round = 0; round < 200; ++round) {
-    platform::mainloop::runPending();
+    // Every reopened port hears whole messages again.
+    const size_t before = taken;
+    platform::mainloop::serveUntil([&] { return taken > before; });
     in.close();
     in.open();
     in.start();
@@ -103,7 +105,7 @@ TEST_F(MidiInputThreads, ClosingAndOpeningWhileTheWireFeeds) {
   platform::mainloop::runPending();
   in.close();
   EXPECT_EQ(in.pendingCount(), 0u);
-  EXPECT_GT(taken + in.overflowDropped(), 0u);
+  EXPECT_GE(taken, 200u);
 }
 
 }  // namespace
