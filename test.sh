@@ -44,6 +44,8 @@ trap 'stop_test_sound_server; remove_test_tmp' EXIT
 export QT_QPA_PLATFORM=offscreen
 export BRACKENLOOP_AUDIO=virtual
 export BRACKENLOOP_SCSI=sim
+# MIDI ports on the in-process loopback: the tests put their peers on it.
+export BRACKENLOOP_MIDI=loopback
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -516,10 +516,31 @@ def sds_seeds():
         + bytes([0xF0, 0x7E, 0, 0x03, 0x7F, 0x7F, 0xF7]))
 
 
+# ---- MIDI input ------------------------------------------------------------------------
+
+
+def midi_seeds():
+    target = "fuzz_midi_input"
+    sds_header = bytes([0xF0, 0x7E, 0x00, 0x01, 0x02, 0x00, 0x10, 0x14, 0x31, 0x01, 0x03,
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x7F, 0xF7])
+    sds_packet = bytes([0xF0, 0x7E, 0x00, 0x02, 0x00]) + bytes(range(0, 120)) + bytes([0x5C, 0xF7])
+    ack = bytes([0xF0, 0x7E, 0x00, 0x7F, 0x00, 0xF7])
+    # First byte: the size limit (2 + b % 64) and the cuts (b // 64).
+    put(target, "sds_whole", bytes([0x3F]) + sds_header + ack)
+    put(target, "sds_packet_cut", bytes([0xFF]) + sds_packet)
+    put(target, "clock_inside", bytes([0x7F, 0xF0, 0x7E, 0x00, 0xF8, 0x7F, 0x00, 0xF7, 0xFE]))
+    put(target, "running_status", bytes([0x10, 0x90, 0x3C, 0x40, 0x3E, 0x40, 0xC1, 0x05, 0x06,
+                                         0xF2, 0x01, 0x02, 0x03, 0xF6, 0xF7]))
+    put(target, "cut_off", bytes([0x20, 0xF0, 0x01, 0x02, 0x90, 0x3C, 0x40, 0xF0, 0x05, 0xF0, 0x06, 0xF7]))
+    put(target, "too_long", bytes([0x05]) + bytes([0xF0]) + bytes(20) + bytes([0xF7, 0xF0, 0x01, 0xF7]))
+    put(target, "flood", bytes([0x80]) + bytes([0xF8]) * 40 + ack)
+
+
 def main():
     for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
                    "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image",
-                   "fuzz_preset_file", "fuzz_smdi_reply", "fuzz_point_file", "fuzz_sds_input"):
+                   "fuzz_preset_file", "fuzz_smdi_reply", "fuzz_point_file", "fuzz_sds_input",
+                   "fuzz_midi_input"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     wave_seeds()
     python_heads()
@@ -533,6 +554,7 @@ def main():
     smdi_seeds()
     point_seeds()
     sds_seeds()
+    midi_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))

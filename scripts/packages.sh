@@ -4,7 +4,7 @@
 # ladspa-sdk gives the plug-in host library its header (and the tests applyplugin);
 # swh-plugins are the effects a musician finds in the Plug-ins menu.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-                librtaudio-dev ladspa-sdk swh-plugins)
+                librtaudio-dev librtmidi-dev ladspa-sdk swh-plugins)
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
 # midicsv, python3-mido, python3-numpy and fluidsynth check the MIDI template files;
 # sg3-utils and lsscsi the SCSI layer; gigtools (libgig's rifftree, dlsdump, gigdump,

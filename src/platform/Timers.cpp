@@ -17,15 +17,15 @@ namespace platform {
 struct Timers::State {
   mutable std::mutex mutex;
   bool manual = false;
-  int64_t manualNow = 0;
+  int64_t manualNow = 0;  // microseconds
   std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
   Id nextId = 1;
-  // Ordered by due time, then by id: the order they were made.
+  // Ordered by due time (microseconds), then by id: the order they were made.
   std::map<std::pair<int64_t, Id>, std::function<void()>> queue;
 
   int64_t nowLocked() const {
     if (manual) return manualNow;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
+    return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now() - origin)
         .count();
   }
@@ -59,8 +59,10 @@ void armReal() {
     if (s.manual || s.queue.empty()) return;
     wait = std::max<int64_t>(0, s.queue.begin()->first.first - s.nowLocked());
   }
+  // Rounded up: a timer woken early would only be armed again.
   if (QCoreApplication* app = QCoreApplication::instance())
-    QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, app, runDueReal);
+    QTimer::singleShot(std::chrono::milliseconds((wait + 999) / 1000), Qt::PreciseTimer, app,
+                       runDueReal);
 }
 
 void runDueReal() {
@@ -83,13 +85,17 @@ void runDueReal() {
 }  // namespace
 
 Timers::Id Timers::after(int64_t ms, std::function<void()> fn) {
+  return afterMicros(std::max<int64_t>(0, ms) * 1000, std::move(fn));
+}
+
+Timers::Id Timers::afterMicros(int64_t us, std::function<void()> fn) {
   State& s = state();
   Id id = 0;
   bool real = false;
   {
     std::lock_guard lock(s.mutex);
     id = s.nextId++;
-    s.queue.emplace(std::make_pair(s.nowLocked() + std::max<int64_t>(0, ms), id), std::move(fn));
+    s.queue.emplace(std::make_pair(s.nowLocked() + std::max<int64_t>(0, us), id), std::move(fn));
     real = !s.manual;
   }
   if (real) {
@@ -126,7 +132,7 @@ void Timers::useRealClock() {
   {
     std::lock_guard lock(state().mutex);
     state().manual = false;
-    state().origin = std::chrono::steady_clock::now() - std::chrono::milliseconds(state().manualNow);
+    state().origin = std::chrono::steady_clock::now() - std::chrono::microseconds(state().manualNow);
   }
   armReal();
 }
@@ -136,17 +142,21 @@ bool Timers::manual() const {
   return state().manual;
 }
 
-int64_t Timers::now() const {
+int64_t Timers::now() const { return nowMicros() / 1000; }
+
+int64_t Timers::nowMicros() const {
   std::lock_guard lock(state().mutex);
   return state().nowLocked();
 }
 
-void Timers::advance(int64_t ms) {
+void Timers::advance(int64_t ms) { advanceMicros(std::max<int64_t>(0, ms) * 1000); }
+
+void Timers::advanceMicros(int64_t us) {
   State& s = state();
   int64_t until = 0;
   {
     std::lock_guard lock(s.mutex);
-    until = s.manualNow + std::max<int64_t>(0, ms);
+    until = s.manualNow + std::max<int64_t>(0, us);
   }
   for (;;) {
     int64_t due = 0;

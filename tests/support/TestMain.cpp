@@ -2,7 +2,8 @@
 // files, the plug-in path, data and cache in a fresh folder removed at exit, and the
 // scripted responders (boxes, save dialogs, modal dialogs) installed with nothing queued,
 // so an unexpected box or dialog fails instead of waiting offscreen; wave-out goes to the
-// virtual device on its manual clock.
+// virtual device on its manual clock; MIDI goes to the backend BRACKENLOOP_MIDI names
+// (./test.sh: the loopback).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 #include "platform/Aspi.h"
 #include "platform/Dialogs.h"
+#include "platform/MidiBackend.h"
+#include "platform/MidiLoopback.h"
 #include "platform/ModalDialogs.h"
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
@@ -35,6 +38,7 @@ class ResetDialogsBetweenTests : public testing::EmptyTestEventListener {
     platform::waveout::VirtualAudio::manual().clear();
     platform::aspi::SimBus::manual().clear();
     platform::timers().clear();
+    platform::midi::loopback().reset();
   }
   void OnTestEnd(const testing::TestInfo& info) override {
     if (testing_support::dialogs().pendingAnswers() != 0)
@@ -83,6 +87,8 @@ int main(int argc, char** argv) {
     platform::installModalDialogService(&testing_support::modalDialogs());
     platform::timers().useManualClock();
     platform::aspi::installLayerFactory([] { return platform::aspi::SimBus::manual().openLayer(); });
+    platform::midi::installBackend(
+        &platform::midi::backendNamed(std::getenv("BRACKENLOOP_MIDI")));
     testing::UnitTest::GetInstance()->listeners().Append(new ResetDialogsBetweenTests);
 
     result = RUN_ALL_TESTS();
@@ -91,6 +97,7 @@ int main(int argc, char** argv) {
     saving::installSaveDialogService(nullptr);
     platform::installModalDialogService(nullptr);
     platform::aspi::installLayerFactory(nullptr);
+    platform::midi::installBackend(nullptr);
   }
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
