@@ -572,7 +572,9 @@ TEST_F(TransferWindowFaults, TheControlsFollowTheProfileAndTheSample) {
       EXPECT_EQ(b->isEnabled(), c.transfers) << b->objectName().toStdString();
     EXPECT_EQ(window()->CheckBox2->isEnabled(), c.autoMap);
     EXPECT_EQ(window()->ComboBox3->isVisible(), c.channelList);
-    if (c.channelList) EXPECT_EQ(window()->ComboBox3->currentText(), "R");
+    if (c.channelList) {
+      EXPECT_EQ(window()->ComboBox3->currentText(), "R");
+    }
     EXPECT_EQ(main->StatusPanel(1)->text(), "Inactive");
     window()->hide();
   }
