@@ -14,7 +14,6 @@ constexpr uint8_t kSysEx = 0xF0;
 constexpr uint8_t kEnd = 0xF7;
 constexpr uint8_t kAkai = 0x47;
 constexpr uint8_t kModel = 0x48;
-constexpr size_t kHead = 5;  // F0 47 00 fn 48
 
 // Message offset of data byte d in nibble form after a head of `head` bytes.
 constexpr size_t dataAt(size_t head, size_t d) { return head + 2 * d; }

@@ -201,7 +201,7 @@ platform::aspi::TargetReply SimAkaiSampler::answer(const platform::aspi::Command
     case 0x0D: {
       uint32_t count = 0;
       if (ctl == kRaw) {
-        count = uint32_t(std::min<size_t>(rawQueue_.size(), 0xFFFFFF));
+        count = uint32_t(std::min<size_t>(rawQueue_.size() - rawRead_, 0xFFFFFF));
       } else if (!sysexQueue_.empty()) {
         count = uint32_t(sysexQueue_.size());
         if (pieceIndex_ < pieces.size()) count = std::min(count, pieces[pieceIndex_++]);
@@ -221,11 +221,21 @@ platform::aspi::TargetReply SimAkaiSampler::answer(const platform::aspi::Command
       return reply;
     }
     case 0x0E: {
-      std::vector<uint8_t>& from = ctl == kRaw ? rawQueue_ : sysexQueue_;
-      const size_t n = std::min<size_t>(length, from.size());
-      reply.data.assign(from.begin(), from.begin() + long(n));
-      from.erase(from.begin(), from.begin() + long(n));
-      if (ctl != kRaw && n > 0 && from.empty()) answeredEmpty_ = true;
+      if (ctl == kRaw) {
+        // Popped by moving a mark: a long sample would be copied again at every read.
+        const size_t n = std::min<size_t>(length, rawQueue_.size() - rawRead_);
+        reply.data.assign(rawQueue_.begin() + long(rawRead_), rawQueue_.begin() + long(rawRead_ + n));
+        rawRead_ += n;
+        if (rawRead_ == rawQueue_.size()) {
+          rawQueue_.clear();
+          rawRead_ = 0;
+        }
+        return reply;
+      }
+      const size_t n = std::min<size_t>(length, sysexQueue_.size());
+      reply.data.assign(sysexQueue_.begin(), sysexQueue_.begin() + long(n));
+      sysexQueue_.erase(sysexQueue_.begin(), sysexQueue_.begin() + long(n));
+      if (n > 0 && sysexQueue_.empty()) answeredEmpty_ = true;
       return reply;
     }
     default:

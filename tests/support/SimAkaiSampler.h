@@ -100,6 +100,7 @@ class SimAkaiSampler final : public platform::aspi::SimTarget {
   std::deque<std::vector<uint8_t>> replies_;   // whole replies not yet on the queue
   std::vector<uint8_t> sysexQueue_;
   std::vector<uint8_t> rawQueue_;
+  size_t rawRead_ = 0;  // bytes of rawQueue_ already popped
   int zeroLeft_ = 0;
   size_t pieceIndex_ = 0;
   bool answeredEmpty_ = false;  // 0D said 0 after the last reply ran out

@@ -20,9 +20,12 @@
 #include "platform/Aspi.h"
 #include "platform/Midi.h"
 #include "platform/Registry.h"
+#include "support/AkaiDiskImage.h"
 #include "support/MainFormFixture.h"
+#include "support/OutsideTools.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SimAkaiSampler.h"
+#include "support/TempFolder.h"
 #include "support/WaveFixtures.h"
 #include "transfer/ProfileStore.h"
 #include "transfer/forms/backscsi.h"
@@ -125,6 +128,8 @@ TEST_F(AkaiWindow, SendAllInLoopWithAutoMapStoresSegmentsAndAPlayableProgram) {
   dialogs().answer(platform::BoxButton::Ok);
   window()->Button5Click();
   ASSERT_TRUE(runToEnd());
+  // MIDI mode off goes out without posting; it is done once the bus is quiet.
+  aspi::SimBus::runUntilIdle();
   exporting::installKeymapSettings(nullptr);
 
   ASSERT_EQ(sampler.samples().size(), 3u);
@@ -153,6 +158,23 @@ TEST_F(AkaiWindow, SendAllInLoopWithAutoMapStoresSegmentsAndAPlayableProgram) {
   std::vector<std::string> texts;
   for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
   EXPECT_EQ(texts, std::vector<std::string>{"Transfer complete!"});
+
+  // An outside reader finds the three samples under their Akai names.
+  testing_support::TempFolder folder("blakai");
+  const auto extract = testing_support::akaiExtract(testing_support::akaiDiskImage(sampler), folder.path());
+  if (!extract.skip.empty()) GTEST_SKIP() << extract.skip;
+  if (!testing_support::soxMissing().empty()) GTEST_SKIP() << testing_support::soxMissing();
+  EXPECT_EQ(extract.exitCode, 0) << extract.listing;
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    const std::string name = "DRUMLOOP 00" + std::to_string(k);
+    EXPECT_NE(extract.listing.find("'" + name + "'"), std::string::npos) << extract.listing;
+    const auto samples = testing_support::soxSamples({(extract.out / (name + ".wav")).string()});
+    ASSERT_TRUE(samples[0]);
+    const std::vector<uint8_t> expected = documentBytes(2000 * (k - 1), 2000 * k);
+    EXPECT_EQ(*samples[0], std::string(expected.begin(), expected.end()));
+  }
+  EXPECT_NE(extract.listing.find("Number of samples: 1000 (44100 Hz)"), std::string::npos);
 }
 
 }  // namespace
