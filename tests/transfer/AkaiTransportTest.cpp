@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "transfer/AkaiFixture.h"
 
 namespace {
@@ -177,6 +179,68 @@ TEST_F(AkaiTransport, AWaitingCountKeepsAllThreeBytes) {
   int raw = 0;
   for (const std::string& t : trace()) raw += t.rfind("0D 00 00 00 00 80", 0) == 0;
   EXPECT_EQ(raw, 1);
+}
+
+TEST_F(AkaiTransport, ALongReplyIsReadInPiecesOfAtMost8194Bytes) {
+  // 700 names: 7 + 8400 + 1 bytes.
+  for (int i = 0; i < 700; ++i) sampler.addSample("S", {0, 0});
+  driver.SendSample(batchSend(rampBytes(10)));
+  run();
+  const std::vector<std::string> all = trace();
+  ASSERT_GE(all.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(all.begin() + 6, all.begin() + 11),
+            (std::vector<std::string>{"0D 00 00 00 00 00/09", "0E 00 00 20 02 00/09", "0D 00 00 00 00 00/09",
+                                      "0E 00 00 00 D6 00/09", "0D 00 00 00 00 00/09"}));
+  // The new sample goes after the last: number 700 as a pair.
+  EXPECT_EQ(std::vector<uint8_t>(layer->submitted[11].dataOut.begin(), layer->submitted[11].dataOut.begin() + 7),
+            hexBytes("F0 47 00 0B 48 3C 05"));
+  EXPECT_EQ(ends, std::vector<std::string>{"next"});
+  EXPECT_EQ(sampler.samples().size(), 701u);
+}
+
+TEST_F(AkaiTransport, AnAbortDuringASendEndsItAtTheNextStep) {
+  dialogs().answer(BoxButton::Ok);
+  driver.SendSample(batchSend(rampBytes(5000)));
+  while (rawSends() == 0) ASSERT_TRUE(aspi::SimBus::step());
+  driver.Abort();
+  run();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{transfer::kOperationAborted});
+  EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Warning);
+  EXPECT_EQ(ends, std::vector<std::string>{"failed"});
+  EXPECT_EQ(rawSends(), 1);
+  EXPECT_EQ(trace().back(), "09 00 00 00 00 00/10");
+  EXPECT_FALSE(sampler.midiMode());
+}
+
+// A target whose node cannot be opened: every command fails with the system's error.
+class UnopenableLayer final : public aspi::Layer {
+ public:
+  uint32_t supportInfo() override { return 0; }
+  uint32_t inquireAdapter(aspi::AdapterInquirySrb&) override { return aspi::SS_INVALID_HA; }
+  uint32_t execute(aspi::ExecSrb& srb) override {
+    srb.Status = aspi::SS_PENDING;
+    aspi::ExecSrb* block = &srb;
+    platform::timers().after(1, [block] {
+      block->Status = aspi::SS_ERR;
+      block->OsError = EACCES;
+      block->Node = "/dev/sg1";
+      if (block->PostProc) block->PostProc();
+    });
+    return aspi::SS_PENDING;
+  }
+  void close() override {}
+};
+
+TEST_F(AkaiTransport, IdentifyNamesANodeItCannotOpen) {
+  driver.SetScsiSend(std::make_shared<UnopenableLayer>());
+  dialogs().answer(BoxButton::Ok);
+  int done = 0;
+  driver.Identify([&done] { ++done; });
+  run();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"No access to /dev/sg1 (Permission denied)"});
+  EXPECT_EQ(done, 0);
+  EXPECT_TRUE(driver.IsAborted());
+  driver.SetScsiSend(layer);
 }
 
 }  // namespace
