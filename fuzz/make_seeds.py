@@ -536,12 +536,65 @@ def midi_seeds():
     put(target, "flood", bytes([0x80]) + bytes([0xF8]) * 40 + ack)
 
 
+# ---- Akai replies -------------------------------------------------------------------------
+
+
+AKAI_CHARS = "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ#+-."
+
+
+def akai_codes(name):
+    codes = [AKAI_CHARS.find(c) if c in AKAI_CHARS else 10 for c in name.upper()[:12]]
+    return bytes(codes + [10] * (12 - len(codes)))
+
+
+def akai_seven(value, count):
+    return bytes((value >> (7 * i)) & 0x7F for i in range(count))
+
+
+def akai_message(function, body=b""):
+    return bytes([0xF0, 0x47, 0x00, function, 0x48]) + body + b"\xf7"
+
+
+def akai_header(number, words, name, rate):
+    data = bytearray(192)
+    data[0], data[1], data[2] = 3, 1 if rate > 22050 else 0, 60
+    data[3:15] = akai_codes(name)
+    data[15], data[19] = 128, 3
+    data[26:30] = struct.pack("<I", words)
+    data[34:38] = struct.pack("<I", max(words - 1, 0))
+    data[138:140] = struct.pack("<H", rate)
+    nibbles = b"".join(bytes([b & 15, b >> 4]) for b in data)
+    return akai_message(0x0B, akai_seven(number, 2) + nibbles)
+
+
+def akai_seeds():
+    target = "fuzz_akai_reply"
+    status = lambda free: akai_message(0x01, bytes(10) + akai_seven(free, 4))
+    listing = lambda fn, names: akai_message(fn, akai_seven(len(names), 2) + b"".join(map(akai_codes, names)))
+    shake = lambda code: bytes([0xF0, 0x7E, 0x00, code, 0x00, 0xF7])
+    answer = lambda fn, b: akai_message(fn, bytes([b]))
+    sent = [status(10000), listing(0x05, []), shake(0x7F)]
+    put(target, "send", smdi_script(0, sent))
+    put(target, "send_wait", smdi_script(0, [status(10000), listing(0x05, ["A"]), shake(0x7C), shake(0x7F)]))
+    put(target, "send_full", smdi_script(0, [status(1500)]))
+    put(target, "send_refused", smdi_script(0, [status(10000), listing(0x05, []), answer(0x0B, 0)]))
+    put(target, "receive", smdi_script(1, [akai_header(0, 5, "LOOP", 22050), bytes(range(10))]))
+    put(target, "receive_kick", smdi_script(29, [akai_header(7, 600, "KICK 1", 44100), bytes(1200)]))
+    put(target, "list", smdi_script(2, [listing(0x05, ["A", "B"]), akai_header(0, 400, "A", 44100),
+                                        akai_header(1, 5000, "B", 0)]))
+    put(target, "list_empty", smdi_script(2, [listing(0x05, [])]))
+    program = [listing(0x03, ["P"]), answer(0x07, 0), answer(0x09, 0), answer(0x09, 0)]
+    put(target, "keymap", smdi_script(3, sent + program))
+    put(target, "keymap_refused", smdi_script(0x13, sent + [listing(0x03, []), answer(0x07, 1)]))
+
+
 def main():
     for target in ("fuzz_wave_file", "fuzz_settings_store", "fuzz_wave_round_trip",
                    "fuzz_profile_value", "fuzz_inquiry", "fuzz_clipboard_image",
                    "fuzz_preset_file", "fuzz_smdi_reply", "fuzz_point_file", "fuzz_sds_input",
-                   "fuzz_midi_input"):
+                   "fuzz_midi_input", "fuzz_akai_reply"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
+    shutil.rmtree(os.path.join(CORPUS, "fuzz_akai_reply"), ignore_errors=True)
     wave_seeds()
     python_heads()
     sox_heads()
@@ -555,6 +608,7 @@ def main():
     point_seeds()
     sds_seeds()
     midi_seeds()
+    akai_seeds()
     for target in sorted(os.listdir(CORPUS)):
         folder = os.path.join(CORPUS, target)
         total = sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder))

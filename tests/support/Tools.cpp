@@ -19,7 +19,8 @@ std::optional<std::string> findSystemPython() {
   return findTool("python3");
 }
 
-ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments) {
+ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& input) {
   QStringList list;
   for (const std::string& argument : arguments) list << QString::fromStdString(argument);
   QProcess process;
@@ -27,6 +28,7 @@ ToolRun runTool(const std::string& program, const std::vector<std::string>& argu
   ToolRun run;
   run.started = process.waitForStarted();
   if (!run.started) return run;
+  if (!input.empty()) process.write(input.data(), qint64(input.size()));
   process.closeWriteChannel();
   process.waitForFinished(-1);  // the test's own time limit ends a hang
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

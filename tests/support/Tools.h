@@ -20,6 +20,8 @@ std::optional<std::string> findTool(const std::string& name);
 // Debian's own python3, which still has the aifc module.
 std::optional<std::string> findSystemPython();
 
-ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments);
+// The input, when given, is written to the program's standard input, which then closes.
+ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& input = {});
 
 }  // namespace testing_support
