@@ -81,7 +81,9 @@ TSDSDriver::~TSDSDriver() {
   if (timer_) platform::timers().cancel(*timer_);
   signals_.abort();
   if (platform::Thread* thread = thread_.get()) thread->waitFor();
-  closePorts();
+  // Between transfers no device is open, and the ports may already be gone (the main
+  // window's are made after its drivers).
+  if (running_) closePorts();
 }
 
 void TSDSDriver::Abort() { signals_.abort(); }
