@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
 #include "analysis/Tempo.h"
@@ -32,6 +34,8 @@
 #include "transfer/ProfileSelection.h"
 #include "transfer/ProfileStore.h"
 #include "transfer/ReceiveCommit.h"
+#include "transfer/SDSDriver.h"
+#include "transfer/SdsCodec.h"
 #include "transfer/SamplerProfile.h"
 #include "transfer/TransferState.h"
 #include "transfer/forms/HelpKey.h"
@@ -225,6 +229,8 @@ void TSMDIForm::done(int result) {
 
 bool TSMDIForm::sampleLoaded() const { return doc::FileLoaded; }
 
+int32_t TSMDIForm::firstNumber() const { return Edit1->value() + CurrentProfile.SampleOffset; }
+
 void TSMDIForm::FormShow() {
   ReceivedNewDocument = false;
   if (sampleLoaded()) {
@@ -267,13 +273,20 @@ void TSMDIForm::ComboBox1Change() {
   setTransferButtonsEnabled(true);
 }
 
-// Sends and receives need a driver that can end them; the MIDI one cannot yet.
 void TSMDIForm::setTransferButtonsEnabled(bool enabled) {
-  const bool driverReady = CurrentProfile.SamplerType != GenericMidiSds;
-  Button4->setEnabled(enabled && driverReady && sampleLoaded());
-  Button5->setEnabled(enabled && driverReady && sampleLoaded());
-  Button2->setEnabled(enabled && driverReady);
-  Button6->setEnabled(enabled && driverReady);
+  Button4->setEnabled(enabled && sampleLoaded());
+  Button5->setEnabled(enabled && sampleLoaded());
+  Button2->setEnabled(enabled);
+  Button6->setEnabled(enabled);
+}
+
+// A Sample Dump number is 14 bits: a number the protocol cannot carry would overwrite
+// another slot, so it is refused before anything is sent.
+bool TSMDIForm::numbersFit(int32_t first, int32_t count) {
+  if (CurrentProfile.SamplerType != GenericMidiSds) return true;
+  if (SdsNumberFits(first) && SdsNumberFits(int64_t(first) + std::max(count, 1) - 1)) return true;
+  errorBox(kSdsNumberOutOfRange);
+  return false;
 }
 
 // ---- Checks and controls ----
@@ -338,6 +351,7 @@ void TSMDIForm::Button4Click() {
     platform::messageBox(platform::BoxIcon::Warning, kNothingToSendText);
     return;
   }
+  if (!numbersFit(firstNumber(), 1)) return;
   analysis::WaveSmoother.SmoothPercent = 0;
   analysis::WaveSmoother.SmoothEnabled = 0;
   ActiveDriver->ClearAbort();
@@ -360,6 +374,7 @@ void TSMDIForm::Button5Click() {
     platform::messageBox(platform::BoxIcon::Warning, kNothingToSendText);
     return;
   }
+  if (!numbersFit(firstNumber(), int32_t(planTransfer(sendSnapshot_).pieces.size()))) return;
   if (CheckBox3->isChecked() && !analysis::CheckTempoSet()) return;
   ActiveDriver->ClearAbort();
   try {
@@ -502,13 +517,14 @@ void TSMDIForm::Button2Click() {
     LaterWindows::showModal(later->SReqForm.get());
     return;
   }
+  if (!numbersFit(firstNumber(), 1)) return;
   doc::Busy = true;
   DisableTransferControls();
-  StartReceive(Edit1->value() + CurrentProfile.SampleOffset + 100000);
+  StartReceive(firstNumber() + 100000);
 }
 
 void TSMDIForm::Button6Click() {
-  if (!CheckTransferReady()) return;
+  if (!CheckTransferReady() || !numbersFit(firstNumber(), 1)) return;
   ActiveDriver->ClearAbort();
   try {
     ActiveDriver->Identify([this] { StartRequest(); });
@@ -521,7 +537,7 @@ void TSMDIForm::StartRequest() {
   doc::Busy = true;
   DisableTransferControls();
   Button3->setEnabled(false);
-  StartReceive(Edit1->value() + CurrentProfile.SampleOffset);
+  StartReceive(firstNumber());
 }
 
 void TSMDIForm::StartReceive(int32_t number) {

@@ -116,6 +116,9 @@ class TSMDIForm final : public QDialog, private transfer::SendSteps {
 
   void build();
   bool sampleLoaded() const;
+  // Position plus the profile's offset: the number of the first sample sent or fetched.
+  int32_t firstNumber() const;
+  bool numbersFit(int32_t first, int32_t count);
   // The snapshot a send starts from, taken now.
   transfer::TransferSnapshot snapshotFor(bool regionOnly) const;
   void startSendThread(bool regionOnly);
