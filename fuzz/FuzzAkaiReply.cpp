@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "DriverScript.h"
 #include "FuzzSupport.h"
 #include "analysis/WaveSmoother.h"
 #include "platform/Aspi.h"
@@ -69,11 +70,6 @@ class Script final : public aspi::SimTarget {
   bool drained_ = false;
 };
 
-class Quiet final : public platform::DialogService {
- public:
-  platform::BoxButton ask(const platform::BoxRequest&) override { return platform::BoxButton::Ok; }
-};
-
 struct Rows final : transfer::SampleList {
   int rows = 0;
   int rowCount() const override { return rows; }
@@ -99,23 +95,12 @@ void checkParsers(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    platform::mainloop::install([] {});
-    platform::timers().useManualClock();
-    static Quiet quiet;
-    platform::installDialogService(&quiet);
-    return true;
-  }();
-  (void)ready;
+  fuzzing::quietDriverWorld();
   if (size < 1) return 0;
   Script sampler;
-  for (size_t at = 1; at + 2 <= size;) {
-    const size_t length = size_t(data[at]) << 8 | data[at + 1];
-    at += 2;
-    const size_t take = std::min(length, size - at);
-    sampler.records.emplace_back(data + at, data + at + take);
-    checkParsers(sampler.records.back());
-    at += take;
+  for (std::vector<uint8_t>& record : fuzzing::lengthPrefixedRecords(data, size)) {
+    checkParsers(record);
+    sampler.records.push_back(std::move(record));
   }
 
   aspi::SimBus bus;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "DriverScript.h"
 #include "FuzzSupport.h"
 #include "platform/Aspi.h"
 #include "platform/Dialogs.h"
@@ -39,11 +40,6 @@ class Script final : public aspi::SimTarget {
   }
 };
 
-class Quiet final : public platform::DialogService {
- public:
-  platform::BoxButton ask(const platform::BoxRequest&) override { return platform::BoxButton::Ok; }
-};
-
 struct Rows final : transfer::SampleList {
   int rows = 0;
   int rowCount() const override { return rows; }
@@ -67,23 +63,12 @@ void checkParser(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    platform::mainloop::install([] {});
-    platform::timers().useManualClock();
-    static Quiet quiet;
-    platform::installDialogService(&quiet);
-    return true;
-  }();
-  (void)ready;
+  fuzzing::quietDriverWorld();
   if (size < 1) return 0;
   Script sampler;
-  for (size_t at = 1; at + 2 <= size;) {
-    const size_t length = size_t(data[at]) << 8 | data[at + 1];
-    at += 2;
-    const size_t take = std::min(length, size - at);
-    sampler.replies.emplace_back(data + at, data + at + take);
-    checkParser(sampler.replies.back());
-    at += take;
+  for (std::vector<uint8_t>& record : fuzzing::lengthPrefixedRecords(data, size)) {
+    checkParser(record);
+    sampler.replies.push_back(std::move(record));
   }
   testing_support::SimSmdiRig rig(sampler, uint8_t(1 + (data[0] >> 4) % 4));
   transfer::TSMIDIDriver& driver = rig.driver;

@@ -13,22 +13,15 @@
 #include <vector>
 
 #include "analysis/Document.h"
-#include "analysis/Sensitivity.h"
-#include "editor/forms/LaterWindows.h"
-#include "editor/forms/MainForm.h"
 #include "export/SaveSettings.h"
 #include "platform/Aspi.h"
-#include "platform/Midi.h"
-#include "platform/Registry.h"
 #include "support/AkaiDiskImage.h"
-#include "support/MainFormFixture.h"
 #include "support/OutsideTools.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SimAkaiSampler.h"
 #include "support/TempFolder.h"
 #include "support/WaveFixtures.h"
-#include "transfer/ProfileStore.h"
-#include "transfer/forms/backscsi.h"
+#include "transfer/TransferWindowFixture.h"
 
 namespace {
 
@@ -36,61 +29,19 @@ namespace aspi = platform::aspi;
 using testing_support::dialogs;
 using testing_support::SimAkaiSampler;
 
-class AkaiWindow : public editor_testing::MainFormFixture {
+class AkaiWindow : public testing_support::TransferWindowFixture {
  protected:
+  AkaiWindow() { bus.setTarget(0, 2, &sampler); }
   void SetUp() override {
-    MainFormFixture::SetUp();
-    platform::installMidiDevices(&midi);
-    bus.addAdapter("simhost0");
-    bus.setTarget(0, 2, &sampler);
+    TransferWindowFixture::SetUp();
     // Type 5, adapter 0, target 2, SCSI on, offset 0.
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                               transfer::kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary("AKAI", {0, 0, 0, 2, 1, 1, 0, 1, 0, 5, 0, 0, 0, 0, 0, 0}));
-    main = startWindow();
-    later.preform = std::make_unique<Tpreform>(main->samplerComponents());
-    aspi::SimBus::runUntilIdle();
-    main->setLaterWindows(&later);
-    later.SMDIForm = std::make_unique<TSMDIForm>(*main);
-    exporting::SkipKeymapDialog = 0;
+    storeProfile({0, 0, 0, 2, 1, 1, 0, 1, 0, 5, 0, 0, 0, 0, 0, 0});
   }
-  void TearDown() override {
-    if (window()) window()->hide();
-    main->setLaterWindows(nullptr);
-    later = LaterWindows{};
-    main.reset();
-    clearOpenDocument();
-    platform::installMidiDevices(nullptr);
-    MainFormFixture::TearDown();
-  }
-  TSMDIForm* window() const { return later.SMDIForm.get(); }
 
-  // Mono 44100 Hz, word n holds n * 3, points at the given bytes, locators over it all.
+  // Word n holds n * 3, points at the given bytes, locators over it all.
   static void setDocument(int64_t bytes, const std::vector<int64_t>& points) {
-    doc::SampleStream.clear();
-    for (int64_t n = 0; n < bytes / 2; ++n) {
-      const uint16_t v = uint16_t(n * 3);
-      const uint8_t le[2] = {uint8_t(v), uint8_t(v >> 8)};
-      doc::SampleStream.writeAt(2 * n, le, 2);
-    }
-    doc::SampleSize = bytes;
-    doc::SampleChannels = 1;
-    doc::SampleRate = 44100;
-    doc::SampleBits = 16;
-    doc::StereoLinked = false;
-    doc::FirstChannel = doc::LastChannel = 1;
-    doc::FileLoaded = true;
-    doc::CurrentFile = fixtures::scratchPath("drumloop_long.wav");
-    doc::FoundPoints = {};
-    doc::FoundPoints[0] = {.Position = 0, .Channel = 1};
-    for (size_t i = 0; i < points.size(); ++i)
-      doc::FoundPoints[i + 1] = {.Position = uint32_t(points[i]), .Strength = 65535, .Enabled = 1, .Channel = 1};
-    doc::FoundPoints[points.size() + 1] = {.Position = uint32_t(bytes), .Channel = 1};
-    doc::FoundCount = int32_t(points.size());
-    doc::Threshold = 1000;
-    analysis::rebuildSegmentPoints();
-    doc::LeftLocator = 0;
-    doc::RightLocator = bytes;
+    setMonoDocument(bytes, fixtures::scratchPath("drumloop_long.wav"), 3);
+    setPoints(points);
   }
   static std::vector<uint8_t> documentBytes(int64_t from, int64_t to) {
     return {doc::SampleStream.data() + from, doc::SampleStream.data() + to};
@@ -103,11 +54,7 @@ class AkaiWindow : public editor_testing::MainFormFixture {
     }, 20000);
   }
 
-  platform::MidiDeviceList midi{{"In A"}, {"Out A"}};
-  aspi::SimBus& bus = aspi::SimBus::manual();
   SimAkaiSampler sampler;
-  std::unique_ptr<TMainForm> main;
-  LaterWindows later;
 };
 
 TEST_F(AkaiWindow, SendAllInLoopWithAutoMapStoresSegmentsAndAPlayableProgram) {
@@ -120,9 +67,7 @@ TEST_F(AkaiWindow, SendAllInLoopWithAutoMapStoresSegmentsAndAPlayableProgram) {
     exporting::KeymapSnapshot snapshot;
   } keymap;
   exporting::installKeymapSettings(&keymap);
-  window()->CheckBox3->setChecked(false);
-  window()->open();
-  QCoreApplication::processEvents();
+  openWindow();
   window()->CheckBox2->setChecked(true);
   window()->Edit1->setValue(0);
   dialogs().answer(platform::BoxButton::Ok);
@@ -155,9 +100,7 @@ TEST_F(AkaiWindow, SendAllInLoopWithAutoMapStoresSegmentsAndAPlayableProgram) {
   EXPECT_EQ(sampler.programProblems(), std::vector<std::string>{});
   EXPECT_TRUE(sampler.violations().empty());
   EXPECT_FALSE(sampler.midiMode());
-  std::vector<std::string> texts;
-  for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
-  EXPECT_EQ(texts, std::vector<std::string>{"Transfer complete!"});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer complete!"});
 
   // An outside reader finds the three samples under their Akai names.
   testing_support::TempFolder folder("blakai");

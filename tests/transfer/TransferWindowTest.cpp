@@ -32,11 +32,11 @@
 #include "platform/MidiLoopback.h"
 #include "platform/Timers.h"
 #include "platform/Registry.h"
-#include "support/MainFormFixture.h"
 #include "support/OutsideTools.h"
 #include "support/RecordingHelp.h"
 #include "support/ScriptedDialogs.h"
 #include "transfer/RecordingSampler.h"
+#include "transfer/TransferWindowFixture.h"
 #include "transfer/SmdiFixture.h"
 #include "support/ScriptedSaveDialogs.h"
 #include "support/Tools.h"
@@ -67,12 +67,6 @@ std::vector<uint8_t> wordsFrom(int first, int count) {
   return words;
 }
 
-std::vector<std::string> boxTexts() {
-  std::vector<std::string> texts;
-  for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
-  return texts;
-}
-
 // The keymap settings as they stand, without a window.
 class FixedKeymap final : public exporting::KeymapSettings {
  public:
@@ -98,75 +92,20 @@ std::vector<std::string> noteLines(const std::string& midiFile) {
   return notes;
 }
 
-class TransferWindow : public editor_testing::MainFormFixture {
+class TransferWindow : public testing_support::TransferWindowFixture {
  protected:
+  TransferWindow() { bus.setTarget(0, 2, &sampler); }
   void SetUp() override {
-    MainFormFixture::SetUp();
-    platform::installMidiDevices(&midi);
-    bus.addAdapter("simhost0");
-    bus.setTarget(0, 2, &sampler);
+    TransferWindowFixture::SetUp();
     sampler.packetLength = 80;
     // Type 1, adapter 0, target 2, SCSI on, offset 10.
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                               transfer::kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0}));
-    main = startWindow();
-    later.preform = std::make_unique<Tpreform>(main->samplerComponents());
-    aspi::SimBus::runUntilIdle();
-    main->setLaterWindows(&later);
-    later.SMDIForm = std::make_unique<TSMDIForm>(*main);
+    storeProfile({0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0});
     setDocument(2000);
-    exporting::SkipKeymapDialog = 0;
-  }
-  void TearDown() override {
-    if (window()) window()->hide();
-    main->setLaterWindows(nullptr);
-    later = LaterWindows{};
-    main.reset();
-    clearOpenDocument();
-    platform::installMidiDevices(nullptr);
-    MainFormFixture::TearDown();
   }
 
-  TSMDIForm* window() const { return later.SMDIForm.get(); }
-
-  // Mono, sample n holds n, no points, locators over the whole sample.
+  // The fixture's document: sample n holds n.
   static void setDocument(int64_t bytes) {
-    doc::SampleStream.clear();
-    for (int64_t n = 0; n < bytes / 2; ++n) {
-      const uint8_t le[2] = {uint8_t(n), uint8_t(uint16_t(n) >> 8)};
-      doc::SampleStream.writeAt(2 * n, le, 2);
-    }
-    doc::SampleSize = bytes;
-    doc::SampleChannels = 1;
-    doc::SampleRate = 44100;
-    doc::SampleBits = 16;
-    doc::StereoLinked = false;
-    doc::FirstChannel = doc::LastChannel = 1;
-    doc::FileLoaded = true;
-    doc::CurrentFile = fixtures::scratchPath("Kick.Loop.wav");
-    setPoints({});
-    doc::LeftLocator = 0;
-    doc::RightLocator = bytes;
-  }
-  // Found points of full strength at these positions (channel 1), every one in use: a
-  // repaint builds the points in use from them again.
-  static void setPoints(const std::vector<int64_t>& positions) {
-    doc::FoundPoints = {};
-    doc::FoundPoints[0] = {.Position = 0, .Channel = 1};
-    for (size_t i = 0; i < positions.size(); ++i)
-      doc::FoundPoints[i + 1] = {.Position = uint32_t(positions[i]), .Strength = 65535,
-                                 .Enabled = 1, .Channel = 1};
-    doc::FoundPoints[positions.size() + 1] = {.Position = uint32_t(doc::SampleSize), .Channel = 1};
-    doc::FoundCount = int32_t(positions.size());
-    doc::Threshold = 1000;
-    analysis::rebuildSegmentPoints();
-  }
-
-  void openWindow() {
-    window()->CheckBox3->setChecked(false);
-    window()->open();
-    QCoreApplication::processEvents();
+    setMonoDocument(bytes, fixtures::scratchPath("Kick.Loop.wav"));
   }
 
   // Runs the bus and the event loop until the exchange has ended: the driver idle, Busy
@@ -179,21 +118,7 @@ class TransferWindow : public editor_testing::MainFormFixture {
     }, 20000);
   }
 
-  std::vector<std::string> transferControlsEnabled() const {
-    std::vector<std::string> enabled;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             window()->ComboBox1, window()->Button8, window()->Button4, window()->Button5,
-             window()->Button2, window()->Button6, window()->Button3, window()->Button9,
-             window()->Edit1, window()->Button7})
-      if (control->isEnabled()) enabled.push_back(control->objectName().toStdString());
-    return enabled;
-  }
-
-  platform::MidiDeviceList midi{{"In A"}, {"Out A"}};
-  aspi::SimBus& bus = aspi::SimBus::manual();
   SimSmdiSampler sampler;
-  std::unique_ptr<TMainForm> main;
-  LaterWindows later;
 };
 
 TEST_F(TransferWindow, SendRegionPutsOneSampleAtPositionPlusOffset) {
@@ -226,9 +151,7 @@ TEST_F(TransferWindow, SendRegionPutsOneSampleAtPositionPlusOffset) {
   EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Information);
   EXPECT_EQ(main->StatusPanel(1)->text(), "Inactive");
   EXPECT_FALSE(doc::Busy);
-  EXPECT_EQ(transferControlsEnabled(),
-            (std::vector<std::string>{"ComboBox1", "Button8", "Button4", "Button5", "Button2",
-                                      "Button6", "Button3", "Button9", "Edit1"}));
+  EXPECT_EQ(transferControlsEnabled(), kIdleControls);
 }
 
 TEST_F(TransferWindow, SendAllInLoopSendsEverySegmentAsANumberedSample) {
@@ -325,18 +248,14 @@ TEST_F(TransferWindow, EscAbortsTheWalkAndTheWindowStaysOpen) {
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer aborted!"});
   EXPECT_EQ(main->StatusPanel(1)->text(), "Inactive");
   EXPECT_FALSE(doc::Busy);
-  EXPECT_EQ(transferControlsEnabled(),
-            (std::vector<std::string>{"ComboBox1", "Button8", "Button4", "Button5", "Button2",
-                                      "Button6", "Button3", "Button9", "Edit1"}));
+  EXPECT_EQ(transferControlsEnabled(), kIdleControls);
 }
 
 // An E-mu sampler takes each segment's keys in its header; no key map follows, and the
 // template is saved without showing the keymap settings.
 TEST_F(TransferWindow, AnEmuSendCarriesKeysAndSavesTheTemplate) {
   if (!testing_support::findTool("midicsv")) GTEST_SKIP() << "midicsv is not installed";
-  const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                             transfer::kSamplersKey, true);
-  ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, 0, 2, 1, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0}));
+  storeProfile({0, 0, 0, 2, 1, 1, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0});
   setPoints({200, 400});
   doc::LeftLocator = 0;
   doc::RightLocator = 600;
@@ -418,9 +337,7 @@ TEST_F(TransferWindow, NothingBetweenTheLocatorsSendsNothing) {
 class TransferWindowFaults : public TransferWindow {
  protected:
   void useProfile(uint8_t type, uint8_t adapter = 0) {
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                               transfer::kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, adapter, 2, 1, 1, 0, 1, 1, type, 0, 0, 0, 0, 0, 0}));
+    storeProfile({0, 0, adapter, 2, 1, 1, 0, 1, 1, type, 0, 0, 0, 0, 0, 0});
     transfer::SamplerDrivers[type] = &driver;
   }
   testing_support::RecordingSampler driver;
@@ -430,8 +347,7 @@ class TransferWindowFaults : public TransferWindow {
 // idle with "Transfer aborted!", never "Transfer complete!".
 TEST_F(TransferWindowFaults, ADriverCallThatThrowsEndsTheExchangeAborted) {
   using Throw = testing_support::RecordingSampler::Throw;
-  const std::vector<std::string> idle = {"ComboBox1", "Button8", "Button4", "Button5", "Button2",
-                                         "Button6", "Button3", "Button9", "Edit1"};
+  const std::vector<std::string>& idle = kIdleControls;
   const struct {
     const char* name;
     uint8_t type;
@@ -609,9 +525,7 @@ class SdsTransferWindow : public TransferWindow {
   void SetUp() override {
     TransferWindow::SetUp();
     // Type 0, MIDI in 0 and out 0, channel 1, closed loop, offset 10.
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                               transfer::kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 10, 0, 0, 0}));
+    storeProfile({0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 10, 0, 0, 0});
   }
   void TearDown() override {
     link.reset();
@@ -654,8 +568,7 @@ TEST_F(SdsTransferWindow, SendRegionDumpsOneSampleAndRefusesWhatTheProtocolCanno
   }
   ASSERT_EQ(sds.samples().count(15), 1u);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer complete!"});
-  const std::vector<std::string> idle = {"ComboBox1", "Button8", "Button4", "Button5", "Button2",
-                                         "Button6", "Button3", "Button9", "Edit1"};
+  const std::vector<std::string>& idle = kIdleControls;
   EXPECT_EQ(transferControlsEnabled(), idle);
 
   // The loopback refuses the output: nothing is sent, and the window comes back.
@@ -691,9 +604,7 @@ class ReceiveWindow : public TransferWindow {
   void SetUp() override {
     TransferWindow::SetUp();
     // The same profile without an offset: Position is the sample's number.
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                               transfer::kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary("SMDI", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}));
+    storeProfile({0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
     prepare();
   }
 
@@ -866,9 +777,7 @@ TEST_F(ReceiveWindow, AFailedOrAbortedRequestLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(doc::Busy);
     EXPECT_EQ(documentState(), before);
     EXPECT_EQ(transfer::ReceiveBuffer.size(), 0);
-    EXPECT_EQ(transferControlsEnabled(),
-              (std::vector<std::string>{"ComboBox1", "Button8", "Button4", "Button5", "Button2",
-                                        "Button6", "Button3", "Button9", "Edit1"}));
+    EXPECT_EQ(transferControlsEnabled(), kIdleControls);
   }
 }
 
