@@ -21,7 +21,10 @@
 #include "platform/MainLoop.h"
 #include "support/TempFolder.h"
 #include "support/Tools.h"
+#include "platform/Timers.h"
+#include "transfer/AkaiS2000Driver.h"
 #include "transfer/ScsiScan.h"
+#include "transfer/SamplerProfile.h"
 
 namespace {
 
@@ -193,6 +196,56 @@ TEST(SgHardware, InquiryOnTheNamedNode) {
   std::array<uint8_t, 96> bytes{};
   std::copy(data.begin(), data.end(), bytes.begin());
   std::printf("%s\n", transfer::inquiryEntry(node->target, bytes).c_str());
+}
+
+// An Akai sampler on the named node: Identify, then the sample listing, through the
+// driver and the kernel, on the real clock (the driver waits for the sampler's replies).
+TEST(SgHardware, AnAkaiOnTheNamedNodeIdentifiesAndLists) {
+  const char* named = std::getenv("BRACKENLOOP_SG_DEVICE");
+  if (!named || !*named) GTEST_SKIP() << "BRACKENLOOP_SG_DEVICE names no /dev/sgN";
+  const std::optional<SgNode> node = nodeOf(fs::path("/sys/class/scsi_generic") / fs::path(named).filename());
+  ASSERT_TRUE(node) << named << " is no sg node";
+  const std::shared_ptr<aspi::Layer> layer = aspi::openSgLayer();
+  ASSERT_TRUE(layer);
+  std::vector<uint8_t> inquiry(96);
+  aspi::ExecSrb srb = command(*node, {0x12, 0, 0, 0, 96, 0}, inquiry.data(), 96);
+  runToCompletion(*layer, srb);
+  ASSERT_EQ(srb.Status, aspi::SS_COMP) << aspi::accessProblemText(srb);
+  if (std::string(inquiry.begin() + 8, inquiry.begin() + 12) != "AKAI") {
+    layer->close();
+    GTEST_SKIP() << named << " is no Akai sampler";
+  }
+
+  platform::timers().useRealClock();
+  transfer::TAkaiS2000Driver driver;
+  transfer::TSamplerProfile profile;
+  profile.SamplerType = transfer::AkaiS2000;
+  profile.HostAdapter = uint8_t(adapterOf(node->host));
+  profile.TargetId = uint8_t(node->target);
+  driver.SetProfile(profile);
+  driver.SetScsiSend(layer);
+  bool identified = false;
+  driver.Identify([&identified] { identified = true; });
+  platform::mainloop::serveUntil([&] { return identified || driver.IsAborted(); });
+  EXPECT_TRUE(identified);
+  struct Rows final : transfer::SampleList {
+    int rows = 0;
+    int rowCount() const override { return rows; }
+    void addRow(const std::vector<std::string>& cells) override {
+      std::printf("%s\n", cells.empty() ? "" : cells[1].c_str());
+      ++rows;
+    }
+  } list;
+  bool listed = false;
+  if (identified) {
+    driver.ListSamples([&listed] { listed = true; }, &list);
+    platform::mainloop::serveUntil([&] { return listed || driver.IsAborted(); });
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(driver.IsAborted());
+  platform::mainloop::serveUntil([&] { return driver.idle(); });
+  layer->close();
+  platform::timers().useManualClock();
 }
 
 }  // namespace
