@@ -161,7 +161,8 @@ Bytes buildProgram(uint32_t number, const std::string& bankName, uint8_t lowKey,
 
 Bytes buildKeygroup(uint8_t k, uint8_t lowKey, uint8_t highKey, const std::string& sampleName) {
   Bytes out = head(kKeygroup);
-  out.insert(out.end(), {0x7F, 0x01, k});
+  // Byte by byte: GCC 12 misreads an insert after the 5-byte head as out of bounds.
+  for (const uint8_t byte : {uint8_t(0x7F), uint8_t(0x01), k}) out.push_back(byte);
   putNibbles(out, 2);
   putNibbles16(out, 0);
   putEach(out, {lowKey, highKey});
