@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/MainLoop.h"
+#include "platform/Timers.h"
+
 namespace bench_support {
 
 // $TMPDIR (or /tmp) + "/" + name, made when missing.
@@ -21,6 +24,17 @@ inline std::string scratchFolder(const std::string& name) {
 
 // Makes the next getrusage() peak start from what is resident now.
 inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The drivers' world without a window: the main loop's queue, served by hand, and the
+// manual clock; once a process.
+inline void installManualMainLoop() {
+  static const bool ready = [] {
+    platform::mainloop::install([] {});
+    platform::timers().useManualClock();
+    return true;
+  }();
+  (void)ready;
+}
 
 inline long peakKb() {
   rusage usage{};

@@ -9,16 +9,21 @@
 
 namespace bench_support {
 
-// Does nothing when SampleStream already holds `bytes` bytes.
-inline void fillRandomSample(int64_t bytes) {
-  if (doc::SampleStream.size() == bytes) return;
+// `bytes` bytes of noise, the same on every run.
+inline std::vector<uint8_t> randomBytes(int64_t bytes) {
   std::vector<uint8_t> data(static_cast<size_t>(bytes));
   uint32_t x = 12345;
   for (uint8_t& b : data) {
     x = x * 1103515245u + 12345u;
     b = uint8_t(x >> 24);
   }
-  doc::SampleStream.assign(std::move(data));
+  return data;
+}
+
+// Does nothing when SampleStream already holds `bytes` bytes.
+inline void fillRandomSample(int64_t bytes) {
+  if (doc::SampleStream.size() == bytes) return;
+  doc::SampleStream.assign(randomBytes(bytes));
   doc::SampleSize = bytes;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "RandomSample.h"
 #include "platform/Aspi.h"
 #include "platform/MainLoop.h"
 #include "platform/Timers.h"
@@ -20,29 +22,10 @@ namespace {
 namespace aspi = platform::aspi;
 constexpr int64_t kBytes = 105840000;
 
-std::vector<uint8_t> noise(int64_t bytes) {
-  std::vector<uint8_t> data(static_cast<size_t>(bytes));
-  uint32_t x = 12345;
-  for (uint8_t& b : data) {
-    x = x * 1103515245u + 12345u;
-    b = uint8_t(x >> 24);
-  }
-  return data;
-}
-
-void installManualClock() {
-  static const bool ready = [] {
-    platform::mainloop::install([] {});
-    platform::timers().useManualClock();
-    return true;
-  }();
-  (void)ready;
-}
-
 // The simulated sampler with the driver beside it.
 struct Rig {
   Rig() {
-    installManualClock();
+    bench_support::installManualMainLoop();
     sampler.keepMessages = false;
   }
   testing_support::SimSmdiSampler sampler;
@@ -52,7 +35,7 @@ struct Rig {
 void BM_SmdiSendTenMinutesStereo(benchmark::State& state) {
   Rig rig;
   rig.sampler.packetLength = 0x20000;
-  rig.wired.stream.assign(noise(kBytes));
+  rig.wired.stream.assign(bench_support::randomBytes(kBytes));
   transfer::SampleSend send;
   send.Name = "BENCH";
   send.Number = 1;
@@ -75,7 +58,7 @@ BENCHMARK(BM_SmdiSendTenMinutesStereo)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_SmdiReceiveTenMinutesStereo(benchmark::State& state) {
   Rig rig;
   rig.sampler.packetLength = 0x8000;
-  rig.sampler.store(1, testing_support::SimSmdiSampler::sample("BENCH", noise(kBytes), 2));
+  rig.sampler.store(1, testing_support::SimSmdiSampler::sample("BENCH", bench_support::randomBytes(kBytes), 2));
   int32_t received = 0;
   for (auto _ : state) {
     rig.wired.driver.ReceiveSample(1, [&received](uint8_t, uint32_t, int32_t bytes) { received = bytes; });

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "RandomSample.h"
 #include "analysis/WaveSmoother.h"
 #include "platform/Aspi.h"
 #include "platform/MainLoop.h"
@@ -22,25 +24,10 @@ namespace {
 namespace aspi = platform::aspi;
 constexpr int64_t kBytes = 52920000;
 
-std::vector<uint8_t> noise(int64_t bytes) {
-  std::vector<uint8_t> data(static_cast<size_t>(bytes));
-  uint32_t x = 12345;
-  for (uint8_t& b : data) {
-    x = x * 1103515245u + 12345u;
-    b = uint8_t(x >> 24);
-  }
-  return data;
-}
-
 // The driver wired to the simulated sampler at target 2 of a bus of its own.
 struct Rig {
   Rig() {
-    static const bool ready = [] {
-      platform::mainloop::install([] {});
-      platform::timers().useManualClock();
-      return true;
-    }();
-    (void)ready;
+    bench_support::installManualMainLoop();
     bus.commandMs = 0;
     bus.addAdapter("simhost0");
     bus.setTarget(0, 2, &sampler);
@@ -68,7 +55,7 @@ struct Rig {
 void BM_AkaiSendTenMinutesMono(benchmark::State& state) {
   Rig rig;
   rig.sampler.freeWords = 0x0FFFFFFF;
-  rig.stream.assign(noise(kBytes));
+  rig.stream.assign(bench_support::randomBytes(kBytes));
   transfer::SampleSend send;
   send.Name = "BENCH";
   send.Length = int32_t(kBytes);
@@ -92,7 +79,7 @@ BENCHMARK(BM_AkaiSendTenMinutesMono)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_AkaiReceiveTenMinutesMono(benchmark::State& state) {
   Rig rig;
-  rig.sampler.addSample("BENCH", noise(kBytes));
+  rig.sampler.addSample("BENCH", bench_support::randomBytes(kBytes));
   int32_t received = 0;
   size_t commands = 0;
   for (auto _ : state) {

@@ -39,15 +39,6 @@ constexpr int64_t kMonoBytes = 52'920'000;
 constexpr int64_t kStereoBytes = 105'840'000;
 constexpr int kPoints = 8192;
 
-void installQueue() {
-  static const bool ready = [] {
-    platform::mainloop::install([] {});
-    platform::timers().useManualClock();
-    return true;
-  }();
-  (void)ready;
-}
-
 // Serves the main thread's queue and the bus until the thread has ended.
 void serveUntil(const std::atomic<bool>& ended) {
   while (!ended) {
@@ -108,7 +99,7 @@ class DriverSteps final : public transfer::SendSteps {
 };
 
 void SendAllInLoopTenMinutesMono(benchmark::State& state) {
-  installQueue();
+  bench_support::installManualMainLoop();
   makeMonoDocument();
   const transfer::TransferPlan plan = loopPlan();
   for (auto _ : state) {
@@ -149,7 +140,7 @@ class ResumingSteps final : public transfer::SendSteps {
 };
 
 void SendThreadHandOffPerSegment(benchmark::State& state) {
-  installQueue();
+  bench_support::installManualMainLoop();
   transfer::TransferPlan plan;
   plan.pieces.resize(kPoints + 1);
   for (auto _ : state) {
@@ -173,7 +164,7 @@ class QuietHost final : public analysis::DocumentHost {
 };
 
 void ReceiveTenMinutesStereo(benchmark::State& state) {
-  installQueue();
+  bench_support::installManualMainLoop();
   QuietHost host;
   analysis::installDocumentHost(&host);
   bench_support::NoTransport transport;
@@ -184,13 +175,7 @@ void ReceiveTenMinutesStereo(benchmark::State& state) {
   testing_support::SimSmdiSampler sampler;
   sampler.keepMessages = false;
   sampler.packetLength = 0x8000;
-  std::vector<uint8_t> words(static_cast<size_t>(kStereoBytes));
-  uint32_t x = 12345;
-  for (uint8_t& b : words) {
-    x = x * 1103515245u + 12345u;
-    b = uint8_t(x >> 24);
-  }
-  sampler.store(1, testing_support::SimSmdiSampler::sample("BENCH", std::move(words), 2));
+  sampler.store(1, testing_support::SimSmdiSampler::sample("BENCH", bench_support::randomBytes(kStereoBytes), 2));
   testing_support::SimSmdiRig rig(sampler);
   long peakBeyond = 0;
   for (auto _ : state) {

@@ -178,11 +178,16 @@ TEST_F(ScsiDebug, AnOpcodeItLacksIsIllegalRequest) {
   EXPECT_EQ(srb.SenseArea[2] & 0x0F, 5);
 }
 
+// The sg node of a path the user names (/dev/sgN).
+std::optional<SgNode> namedNode(const char* named) {
+  return nodeOf(fs::path("/sys/class/scsi_generic") / fs::path(named).filename());
+}
+
 // A node the user names, such as a sampler: one INQUIRY through the kernel.
 TEST(SgHardware, InquiryOnTheNamedNode) {
   const char* named = std::getenv("BRACKENLOOP_SG_DEVICE");
   if (!named || !*named) GTEST_SKIP() << "BRACKENLOOP_SG_DEVICE names no /dev/sgN";
-  const std::optional<SgNode> node = nodeOf(fs::path("/sys/class/scsi_generic") / fs::path(named).filename());
+  const std::optional<SgNode> node = namedNode(named);
   ASSERT_TRUE(node) << named << " is no sg node";
   const std::shared_ptr<aspi::Layer> layer = aspi::openSgLayer();
   ASSERT_TRUE(layer);
@@ -203,7 +208,7 @@ TEST(SgHardware, InquiryOnTheNamedNode) {
 TEST(SgHardware, AnAkaiOnTheNamedNodeIdentifiesAndLists) {
   const char* named = std::getenv("BRACKENLOOP_SG_DEVICE");
   if (!named || !*named) GTEST_SKIP() << "BRACKENLOOP_SG_DEVICE names no /dev/sgN";
-  const std::optional<SgNode> node = nodeOf(fs::path("/sys/class/scsi_generic") / fs::path(named).filename());
+  const std::optional<SgNode> node = namedNode(named);
   ASSERT_TRUE(node) << named << " is no sg node";
   const std::shared_ptr<aspi::Layer> layer = aspi::openSgLayer();
   ASSERT_TRUE(layer);
