@@ -6,6 +6,7 @@ here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 source "$here/scripts/packages.sh"
 source "$here/scripts/fuzzing.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+ensure_jack_server
 
 jobs=$(nproc)
 
@@ -29,17 +30,22 @@ for bench_src in "$here"/bench/*.cpp; do
   "$here/build/bin/$(basename "$bench_src" .cpp)" --benchmark_min_time=0.01
 done
 
-# The test tree, under the address and undefined-behaviour sanitizers.
+# The test tree, under the address and undefined-behaviour sanitizers; its JACK cases
+# find this run's own JACK server by name.
+jack_server="brackenloop-tests-$$"
 cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DBL_SANITIZE=ON >/dev/null
+  -DBL_SANITIZE=ON -DBL_TEST_JACK_SERVER="$jack_server" >/dev/null
 cmake --build "$here/build-test" -j "$jobs"
 
 # A private sound server with a null sink, so the RtAudio cases play on no sound card;
 # without it they skip.
 source "$here/scripts/test_sound_server.sh"
 start_test_sound_server
-# The server's trap took the place of ours: both go at the end.
-trap 'stop_test_sound_server; remove_test_tmp' EXIT
+# And a private JACK server for the MIDI cases over JACK.
+source "$here/scripts/test_jack_server.sh"
+start_test_jack_server "$jack_server"
+# The server's trap took the place of ours: all go at the end.
+trap 'stop_test_jack_server; stop_test_sound_server; remove_test_tmp' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 export BRACKENLOOP_AUDIO=virtual

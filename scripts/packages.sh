@@ -40,6 +40,15 @@ ensure_packages() {
     "${missing[@]}" || return 1
 }
 
+# The JACK server of the MIDI-over-JACK tests: jackd1 only where no JACK server is
+# installed. Never jackd2 (it replaces libjack-dev, and apt would then remove
+# librtaudio-dev and librtmidi-dev); where a musician has jackd2, its jackd serves, since
+# RtMidi was then built against it.
+ensure_jack_server() {
+  command -v jackd >/dev/null 2>&1 && return 0
+  ensure_packages jackd1
+}
+
 # One configure line for the Release tree of run.sh, shared with test.sh. It holds the
 # program and the benchmarks; the tests are built and run in the sanitizer trees.
 configure_release() {

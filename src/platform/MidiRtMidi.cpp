@@ -5,6 +5,8 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "platform/Midi.h"
@@ -15,6 +17,23 @@ namespace {
 
 constexpr const char* kClientName = "Brackenloop";
 
+// With an error callback RtMidi reports instead of throwing; the first text is kept.
+void noteProblem(RtMidiError::Type, const std::string& text, void* problem) {
+  auto* kept = static_cast<std::string*>(problem);
+  if (kept->empty()) *kept = text;
+}
+
+// RtMidi takes a failed JACK connection for a warning and then uses the missing client
+// when a port opens, so the connection is made and checked by a listing first.
+template <class Midi>
+void openChecked(Midi& midi, int index, const char* portName, std::string& problem) {
+  midi.setErrorCallback(&noteProblem, &problem);
+  const unsigned count = midi.getPortCount();
+  if (problem.empty() && unsigned(index) >= count) problem = "the device is gone";
+  if (problem.empty()) midi.openPort(unsigned(index), portName);
+  if (!problem.empty()) throw std::runtime_error(problem);
+}
+
 class RtInput final : public InputConnection {
  public:
   RtInput(RtMidi::Api api, int index, InputFeed& feed) : feed_(feed) {
@@ -22,7 +41,7 @@ class RtInput final : public InputConnection {
     // Keep system-exclusive messages; drop timing and active sensing.
     midi_->ignoreTypes(false, true, true);
     midi_->setCallback(&RtInput::heard, this);
-    midi_->openPort(unsigned(index), "Brackenloop In");
+    openChecked(*midi_, index, "Brackenloop In", problem_);
   }
   // Deleting RtMidi's object stops its thread, so no callback outlives this.
   ~RtInput() override = default;
@@ -39,25 +58,29 @@ class RtInput final : public InputConnection {
   }
 
   InputFeed& feed_;
+  std::string problem_;  // before midi_, which reports into it
   std::unique_ptr<RtMidiIn> midi_;
 };
 
 class RtOutput final : public OutputConnection {
  public:
   RtOutput(RtMidi::Api api, int index) : midi_(std::make_unique<RtMidiOut>(api, kClientName)) {
-    midi_->openPort(unsigned(index), "Brackenloop Out");
+    openChecked(*midi_, index, "Brackenloop Out", problem_);
   }
   void send(const std::vector<uint8_t>& block, int64_t) override {
     std::lock_guard lock(mutex_);
+    problem_.clear();
     try {
       midi_->sendMessage(block.data(), block.size());
     } catch (const std::exception& error) {
-      throw MidiSendError(std::string("MIDI send failed: ") + error.what());
+      problem_ = error.what();
     }
+    if (!problem_.empty()) throw MidiSendError("MIDI send failed: " + problem_);
   }
 
  private:
   std::mutex mutex_;
+  std::string problem_;  // before midi_, which reports into it
   std::unique_ptr<RtMidiOut> midi_;
 };
 

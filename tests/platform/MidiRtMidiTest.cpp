@@ -1,14 +1,18 @@
-// RtMidi on ALSA where the machine has no sequencer (as on CI): no devices, and opens that
-// fail with a text that says why, RtMidi's own errors kept inside.
+// RtMidi on ALSA where the machine has no sequencer (as on CI), and on JACK where no
+// server answers: no devices, and opens that fail with a text that says why, RtMidi's own
+// errors kept inside.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "platform/Midi.h"
 #include "platform/MidiBackend.h"
 #include "platform/MidiRtMidi.h"
+#include "support/EnvVar.h"
 
 namespace {
 
@@ -47,6 +51,19 @@ TEST_F(WithoutSequencer, NoDevicesAndOpenErrorsNameTheMissingSequencer) {
   EXPECT_FALSE(in.isOpen());
   EXPECT_FALSE(out.isOpen());
   EXPECT_THROW(out.sendSysex({0xF0, 0xF7}), platform::MidiSendError);
+}
+
+// A server that went away after the listing: the open of a listed index must fail with
+// a text (RtMidi alone would use the client it never got).
+TEST(JackWithoutServer, OpensFailWithATextInsteadOfUsingAMissingClient) {
+  const std::string nowhere = "brackenloop-no-server-" + std::to_string(getpid());
+  testing_support::EnvVar server("JACK_DEFAULT_SERVER", nowhere.c_str());
+  platform::midi::Backend& jack = platform::midi::rtMidiBackend(true);
+  struct Ignore final : platform::midi::InputFeed {
+    void midiBytes(const uint8_t*, size_t) override {}
+  } feed;
+  EXPECT_THROW(jack.openInput(0, feed), platform::MidiOpenError);
+  EXPECT_THROW(jack.openOutput(0), platform::MidiOpenError);
 }
 
 }  // namespace
