@@ -1,10 +1,11 @@
 #pragma once
 // A sampler driver that records every call the transfer window makes, and completes,
 // refuses or throws on command. Completions come from the event loop, as a real driver's
-// do, never inside the call.
+// do, never inside the call, or wait until the test releases them.
 
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,7 +30,26 @@ class RecordingSampler final : public transfer::StoringDriver {
   void Identify(transfer::TransferProc Done) override {
     calls.push_back("Identify");
     raise("Identify");
-    later([Done] { Done(); });
+    complete(holdIdentify, heldIdentify, [Done] { Done(); });
+  }
+  // The rows of `listing` from the event loop, each after its "Retrieving info #"
+  // status, then Done.
+  void ListSamples(transfer::TransferProc Done, transfer::SampleList* List) override {
+    calls.push_back("ListSamples");
+    raise("ListSamples");
+    later([this, List] {
+      for (const std::vector<std::string>& row : listing) {
+        showStatus("Retrieving info #" + row.at(0));
+        if (List) List->addRow(row);
+      }
+    });
+    complete(holdListing, heldListing, [Done] {
+      if (Done) Done();
+    });
+  }
+  void CopySampleTable(transfer::SampleTable Dest) override {
+    calls.push_back("CopySampleTable");
+    table.copyTo(Dest);
   }
   void SendSample(const transfer::SampleSend& Send) override {
     calls.push_back("SendSample " + Send.Name + " keys " + std::to_string(Send.RootKey) + "/" +
@@ -54,10 +74,24 @@ class RecordingSampler final : public transfer::StoringDriver {
     later([Done] { Done(0, 0, 0); });
   }
 
+  // Runs a completion held back, once.
+  static void release(std::function<void()>& held) {
+    const std::function<void()> completion = std::move(held);
+    held = nullptr;
+    if (completion) completion();
+  }
+
   // The call that throws, and how.
   std::string throwIn;
   Throw throwing = Throw::Nothing;
   std::vector<std::string> calls;
+  std::vector<std::vector<std::string>> listing;
+  transfer::SampleDirectory table;
+  // Completions kept until the test releases them, in place of the event loop's.
+  bool holdIdentify = false;
+  bool holdListing = false;
+  std::function<void()> heldIdentify;
+  std::function<void()> heldListing;
 
  private:
   void raise(const std::string& call) {
@@ -66,6 +100,12 @@ class RecordingSampler final : public transfer::StoringDriver {
     if (throwing == Throw::Error) throw std::runtime_error("out of memory");
   }
   static void later(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+  static void complete(bool hold, std::function<void()>& held, std::function<void()> fn) {
+    if (hold)
+      held = std::move(fn);
+    else
+      later(std::move(fn));
+  }
 };
 
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 #include "analysis/forms/EasyOpenDialog.h"
 #include "export/forms/Unit6.h"
 #include "export/forms/savedform.h"
+#include "transfer/forms/SMIDIrec.h"
 #include "transfer/forms/backscsi.h"
 #include "transfer/forms/pform.h"
 
@@ -24,10 +25,6 @@ class PlaceholderDialog : public QDialog {
 class TBatchTrans final : public PlaceholderDialog {
  public:
   TBatchTrans() : PlaceholderDialog("BatchTrans") {}
-};
-class TSReqForm final : public PlaceholderDialog {
- public:
-  TSReqForm() : PlaceholderDialog("SReqForm") {}
 };
 
 // The auto-created windows after the main window, as the main block makes them.

@@ -510,11 +510,9 @@ void TSMDIForm::Button2Click() {
   if (!CheckTransferReady()) return;
   ActiveDriver->ClearAbort();
   if (CurrentProfile.SamplerType != GenericMidiSds) {
-    // The request window: its own issue; until then its placeholder.
+    // The request window lists, and hides this window while it shows.
     LaterWindows* later = main_.laterWindows();
-    if (!later || !later->SReqForm) return;
-    hide();
-    LaterWindows::showModal(later->SReqForm.get());
+    if (later && later->SReqForm) later->SReqForm->openFrom(*this);
     return;
   }
   if (!numbersFit(firstNumber(), 1)) return;
