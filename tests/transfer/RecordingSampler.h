@@ -54,20 +54,43 @@ class RecordingSampler final : public transfer::StoringDriver {
   void SendSample(const transfer::SampleSend& Send) override {
     calls.push_back("SendSample " + Send.Name + " keys " + std::to_string(Send.RootKey) + "/" +
                     std::to_string(Send.LowKey) + "/" + std::to_string(Send.HighKey));
+    sends.push_back(Send);
     raise("SendSample");
+    if (endInside) {
+      // A careless driver: its ends come inside the call, and twice.
+      reentered = reentered || inside_;
+      inside_ = true;
+      for (int i = 0; i < 2; ++i)
+        if (Send.Next) Send.Next();
+      inside_ = false;
+      return;
+    }
     if (!beginSend(Send)) return;
     later([this] { finishSend(transfer::SendOutcome::Stored); });
   }
-  void SendKeymap(const std::string&, const std::string& SampleName, uint8_t, uint8_t, bool,
-                  int32_t Count, int32_t FirstNumber, transfer::TransferProc) override {
+  void SendKeymap(const std::string& BankName, const std::string& SampleName, uint8_t BaseNote,
+                  uint8_t Interval, bool WhiteKeysOnly, int32_t Count, int32_t FirstNumber,
+                  transfer::TransferProc Done) override {
     calls.push_back("SendKeymap " + SampleName + " " + std::to_string(Count) + " from " +
                     std::to_string(FirstNumber));
+    keymaps.push_back({BankName, SampleName, BaseNote, Interval, WhiteKeysOnly, Count, FirstNumber,
+                       names});
     raise("SendKeymap");
-    // Types 2 and 5 end their map by resuming the send thread.
-    later([this] {
+    // Types 2 and 5 end their map by resuming the send thread; a batch by its Done.
+    later([this, Done] {
+      if (Done) Done();
       if (platform::Thread* thread = batchThread_.get()) thread->resume();
     });
   }
+  void SetNameSource(const std::vector<std::string>* Names) override {
+    calls.push_back("SetNameSource");
+    names = Names ? *Names : std::vector<std::string>{};
+  }
+  void SetAltStream(const platform::SampleSource* Stream) override {
+    StoringDriver::SetAltStream(Stream);
+    if (Stream) ++altStreamsSet;
+  }
+  const platform::SampleSource* altStream() const { return altStream_; }
   void ReceiveSample(int32_t Number, transfer::ReceiveDoneProc Done) override {
     calls.push_back("ReceiveSample " + std::to_string(Number));
     raise("ReceiveSample");
@@ -81,6 +104,17 @@ class RecordingSampler final : public transfer::StoringDriver {
     if (completion) completion();
   }
 
+  struct Keymap {
+    std::string bankName;
+    std::string sampleName;
+    uint8_t baseNote = 0;
+    uint8_t interval = 0;
+    bool whiteKeysOnly = false;
+    int32_t count = 0;
+    int32_t firstNumber = 0;
+    std::vector<std::string> names;  // the name source when the map was asked for
+  };
+
   // The call that throws, and how.
   std::string throwIn;
   Throw throwing = Throw::Nothing;
@@ -92,6 +126,12 @@ class RecordingSampler final : public transfer::StoringDriver {
   bool holdListing = false;
   std::function<void()> heldIdentify;
   std::function<void()> heldListing;
+  std::vector<transfer::SampleSend> sends;
+  std::vector<Keymap> keymaps;
+  std::vector<std::string> names;
+  int altStreamsSet = 0;
+  bool endInside = false;
+  bool reentered = false;  // a SendSample came inside another
 
  private:
   void raise(const std::string& call) {
@@ -106,6 +146,7 @@ class RecordingSampler final : public transfer::StoringDriver {
     else
       later(std::move(fn));
   }
+  bool inside_ = false;
 };
 
 }  // namespace testing_support

@@ -145,7 +145,9 @@ bool TOdForm::execute() {
   OpenDialogClose();
   const QStringList chosen = OpenDialog->selectedFiles();
   if (result != QDialog::Accepted || chosen.isEmpty()) return false;
-  FileName = local(chosen.front());
+  FileNames.clear();
+  for (const QString& file : chosen) FileNames.push_back(local(file));
+  FileName = FileNames.front();
   return true;
 }
 
@@ -157,6 +159,10 @@ void TOdForm::setMultiSelect(bool on) {
 void TOdForm::setAcceptCaption(const std::string& caption) {
   buildOpenDialog();
   OpenDialog->setLabelText(QFileDialog::Accept, QString::fromStdString(caption));
+}
+
+void TOdForm::setCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
 }
 
 void TOdForm::startUpOpen(bool hasFileArgument, std::function<void()> openFile) {

@@ -36,9 +36,10 @@ class TOdForm final : public QDialog,
 
   // The embedded dialog shown in this window; true with FileName when a file was opened.
   bool execute() override;
-  // The batch window's use: several files, and its own OK caption.
-  void setMultiSelect(bool on);
-  void setAcceptCaption(const std::string& caption);
+  // The batch window's use: several files, and its own captions.
+  void setMultiSelect(bool on) override;
+  void setAcceptCaption(const std::string& caption) override;
+  void setCaption(const std::string& caption) override;
   // The start-up Open: with "Show open dialog on startup" set and no file on the command
   // line, `openFile` runs once from the event loop, after the main window is up.
   void startUpOpen(bool hasFileArgument, std::function<void()> openFile);

@@ -1,7 +1,6 @@
 #pragma once
-// The windows of later commands, as empty placeholders of their names until their issue
-// builds them. They are top-level windows without the main window as parent, so Busy
-// does not disable them.
+// The windows the main block makes after the main window. They are top-level windows
+// without the main window as parent, so Busy does not disable them.
 
 #include <QDialog>
 #include <QObject>
@@ -15,17 +14,7 @@
 #include "transfer/forms/SMIDIrec.h"
 #include "transfer/forms/backscsi.h"
 #include "transfer/forms/pform.h"
-
-// A window with nothing in it yet; modal when shown by its command.
-class PlaceholderDialog : public QDialog {
- public:
-  explicit PlaceholderDialog(const char* name);
-};
-
-class TBatchTrans final : public PlaceholderDialog {
- public:
-  TBatchTrans() : PlaceholderDialog("BatchTrans") {}
-};
+#include "transfer/forms/transferform.h"
 
 // The auto-created windows after the main window, as the main block makes them.
 class LaterWindows {

@@ -90,7 +90,7 @@ int runMainBlock(const MainBlockSteps& steps) {
   form->setLaterWindows(&later);
   // The cursor module belongs to the window, which made it with its paint boxes.
   trace(std::string("TDataModule1, ") + splashState(splash.get()));
-  later.BatchTrans = create<TBatchTrans>(trace, "TBatchTrans", splash.get());
+  later.BatchTrans = create<TBatchTrans>(trace, "TBatchTrans", splash.get(), *form);
   later.SMDIForm = create<TSMDIForm>(trace, "TSMDIForm", splash.get(), *form);
 
   splashAside.reset();

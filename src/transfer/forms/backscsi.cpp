@@ -38,6 +38,7 @@
 #include "transfer/SdsCodec.h"
 #include "transfer/SamplerProfile.h"
 #include "transfer/TransferState.h"
+#include "transfer/forms/DriverError.h"
 #include "transfer/forms/HelpKey.h"
 
 using namespace transfer;
@@ -78,6 +79,7 @@ QCheckBox* checkBox(const char* name, const char* caption, bool ticked, QWidget*
 
 TSMDIForm::TSMDIForm(TMainForm& mainWindow) : main_(mainWindow) {
   build();
+  profiles_ = std::make_unique<ProfileChoice>(main_, *ComboBox1);
   // FormCreate: the names the batch window fills live as long as the program.
   SentSampleNames.clear();
 }
@@ -241,11 +243,7 @@ void TSMDIForm::FormShow() {
   ComboBox3->setVisible(doc::SampleChannels == 2 && !doc::StereoLinked);
   ComboBox3->setCurrentIndex(doc::FirstChannel == 2 ? 1 : 0);
   setTransferButtonsEnabled(true);
-  if (LaterWindows* later = main_.laterWindows(); later && later->preform) {
-    later->preform->FillProfileList(ComboBox1);
-    const int32_t remembered = LastProfileIndex();
-    if (remembered >= 0 && remembered < ComboBox1->count()) ComboBox1->setCurrentIndex(remembered);
-  }
+  profiles_->refill();
   ComboBox1Change();
 }
 
@@ -255,19 +253,7 @@ void TSMDIForm::FormHide() {
 }
 
 void TSMDIForm::ComboBox1Change() {
-  devicesValid_ = false;
-  LaterWindows* later = main_.laterWindows();
-  if (!later || !later->preform) return;
-  // The list's placeholder names no profile: nothing to read, nothing to warn of.
-  if (ComboBox1->currentText() == kNoPresetsStored) return;
-  const Tpreform& manager = *later->preform;
-  const DeviceCounts devices{main_.MidiInput1.numDevs(), main_.MidiOutput1.numDevs(),
-                             manager.realAdapters(), manager.scsiUsable()};
-  const Selection selection =
-      selectProfile(ProfileStore(), ComboBox1->currentText().toStdString(), devices,
-                    {mainStatusPanel(), &doc::SampleStream, &main_.MidiInput1, &main_.MidiOutput1});
-  if (selection.result != SelectionResult::Selected) return;
-  devicesValid_ = selection.devicesValid;
+  if (!profiles_->select()) return;
   CheckBox2->setEnabled(CurrentProfile.SamplerType >= YamahaA3000);
   Button2->setText(CurrentProfile.SamplerType != GenericMidiSds ? "List Samples" : "Wait For Send");
   setTransferButtonsEnabled(true);
@@ -280,34 +266,11 @@ void TSMDIForm::setTransferButtonsEnabled(bool enabled) {
   Button6->setEnabled(enabled);
 }
 
-// A Sample Dump number is 14 bits: a number the protocol cannot carry would overwrite
-// another slot, so it is refused before anything is sent.
-bool TSMDIForm::numbersFit(int32_t first, int32_t count) {
-  if (CurrentProfile.SamplerType != GenericMidiSds) return true;
-  if (SdsNumberFits(first) && SdsNumberFits(int64_t(first) + std::max(count, 1) - 1)) return true;
-  errorBox(kSdsNumberOutOfRange);
-  return false;
-}
-
 // ---- Checks and controls ----
 
-bool TSMDIForm::CheckTransferReady() {
-  if (ComboBox1->currentText() == kNoPresetsStored || ComboBox1->count() == 0) {
-    errorBox(kNoPresetsFound);
-    return false;
-  }
-  LaterWindows* later = main_.laterWindows();
-  if (CurrentProfile.SamplerType != GenericMidiSds &&
-      (!later || !later->preform || !later->preform->scsiUsable())) {
-    errorBox(kCannotInitialiseScsi);
-    return false;
-  }
-  if (!devicesValid_ || !ActiveDriver) {
-    errorBox(kSelectionOutOfRange);
-    return false;
-  }
-  return true;
-}
+bool TSMDIForm::CheckTransferReady() { return profiles_->ready(); }
+
+bool TSMDIForm::numbersFit(int32_t first, int32_t count) { return profiles_->numbersFit(first, count); }
 
 void TSMDIForm::DisableTransferControls() {
   for (QWidget* control : std::initializer_list<QWidget*>{ComboBox1, Button8, Button4, Button5,
@@ -488,8 +451,7 @@ void TSMDIForm::Button7Click() {
 }
 
 void TSMDIForm::driverFailed(const std::exception& error) {
-  errorBox(dynamic_cast<const platform::MidiOpenError*>(&error) ? kMidiOpenErrorText
-                                                                : kReceiveRefusedText);
+  errorBox(driverErrorText(error));
   TransferAborted = true;
   if (ActiveDriver) ActiveDriver->Abort();
   if (sendThread_) {

@@ -13,6 +13,7 @@
 #include "analysis/WavParser.h"
 #include "transfer/MSDISend.h"
 #include "transfer/TransferPlan.h"
+#include "transfer/forms/ProfileChoice.h"
 
 class QCheckBox;
 class QComboBox;
@@ -127,7 +128,7 @@ class TSMDIForm final : public QDialog, private transfer::SendSteps {
   void setTransferButtonsEnabled(bool enabled);
 
   TMainForm& main_;
-  bool devicesValid_ = false;
+  std::unique_ptr<ProfileChoice> profiles_;
   transfer::TransferSnapshot sendSnapshot_;
   transfer::TransferPlan sendPlan_;
   transfer::TSMDISend* sendThread_ = nullptr;
