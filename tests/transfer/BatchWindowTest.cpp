@@ -615,7 +615,7 @@ TEST_F(BatchWindow, TheYamahasGetTheirKeyMapAfterTheFiles) {
     ASSERT_EQ(driver.keymaps.size(), row.keymap ? 1u : 0u);
     EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "SetNameSource"), row.names ? 1 : 0);
     if (row.keymap) {
-      const auto& map = driver.keymaps[0];
+      const transfer::PlannedMapping& map = driver.keymaps[0].args;
       EXPECT_EQ(map.bankName, "MYBANK");
       EXPECT_EQ(map.sampleName, "");
       EXPECT_EQ(map.baseNote, 48);
@@ -623,7 +623,7 @@ TEST_F(BatchWindow, TheYamahasGetTheirKeyMapAfterTheFiles) {
       EXPECT_EQ(map.count, 3);
       EXPECT_EQ(map.firstNumber, 10);
       if (row.names) {
-        EXPECT_EQ(map.names, row.sent);
+        EXPECT_EQ(driver.keymaps[0].names, row.sent);
       }
       EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Information);
       EXPECT_EQ(transfer::SampleNameLetter[0], char((letter.empty() ? 'a' : letter[0]) + 1));

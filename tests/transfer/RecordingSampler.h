@@ -12,6 +12,7 @@
 
 #include "platform/Midi.h"
 #include "transfer/SamplerDriver.h"
+#include "transfer/TransferPlan.h"
 
 namespace testing_support {
 
@@ -73,8 +74,8 @@ class RecordingSampler final : public transfer::StoringDriver {
                   transfer::TransferProc Done) override {
     calls.push_back("SendKeymap " + SampleName + " " + std::to_string(Count) + " from " +
                     std::to_string(FirstNumber));
-    keymaps.push_back({BankName, SampleName, BaseNote, Interval, WhiteKeysOnly, Count, FirstNumber,
-                       names});
+    keymaps.push_back(
+        {{BankName, SampleName, BaseNote, Interval, WhiteKeysOnly, Count, FirstNumber}, names});
     raise("SendKeymap");
     // Types 2 and 5 end their map by resuming the send thread; a batch by its Done.
     later([this, Done] {
@@ -105,13 +106,7 @@ class RecordingSampler final : public transfer::StoringDriver {
   }
 
   struct Keymap {
-    std::string bankName;
-    std::string sampleName;
-    uint8_t baseNote = 0;
-    uint8_t interval = 0;
-    bool whiteKeysOnly = false;
-    int32_t count = 0;
-    int32_t firstNumber = 0;
+    transfer::PlannedMapping args;   // sampleName and count as given
     std::vector<std::string> names;  // the name source when the map was asked for
   };
 

@@ -40,6 +40,7 @@
 #include "transfer/TransferState.h"
 #include "transfer/forms/DriverError.h"
 #include "transfer/forms/HelpKey.h"
+#include "transfer/forms/TransferControls.h"
 
 using namespace transfer;
 
@@ -61,12 +62,7 @@ void status(const std::string& text) { analysis::documentHost().setStatusText(1,
 
 void errorBox(const char* text) { platform::messageBox(platform::BoxIcon::Error, text); }
 
-QPushButton* button(const char* name, const char* caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  return b;
-}
+using transferforms::button;
 
 QCheckBox* checkBox(const char* name, const char* caption, bool ticked, QWidget* parent) {
   auto* box = new QCheckBox(caption, parent);
@@ -207,12 +203,7 @@ void TSMDIForm::hideEvent(QHideEvent* event) {
 }
 
 void TSMDIForm::keyPressEvent(QKeyEvent* event) {
-  // Esc aborts the exchange; it never closes the window.
-  if (event->key() == Qt::Key_Escape) {
-    if (Button7->isEnabled()) Button7Click();
-    event->accept();
-    return;
-  }
+  if (transferforms::escapeAborts(*event, *Button7, [this] { Button7Click(); })) return;
   QDialog::keyPressEvent(event);
 }
 

@@ -45,6 +45,7 @@
 #include "transfer/TransferState.h"
 #include "transfer/forms/DriverError.h"
 #include "transfer/forms/HelpKey.h"
+#include "transfer/forms/TransferControls.h"
 #include "transfer/forms/backscsi.h"
 #include "transfer/forms/pform.h"
 
@@ -74,12 +75,7 @@ bool fileExists(const std::string& path) {
 
 std::string pathOf(const QTreeWidgetItem* entry) { return local(entry->text(kPathColumn)); }
 
-QPushButton* button(const char* name, const char* caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  return b;
-}
+using transferforms::button;
 
 template <class Widget>
 Widget* named(Widget* widget, const char* name) {
@@ -314,12 +310,7 @@ void TBatchTrans::hideEvent(QHideEvent* event) {
 }
 
 void TBatchTrans::keyPressEvent(QKeyEvent* event) {
-  // Esc aborts a batch; it never closes the window.
-  if (event->key() == Qt::Key_Escape) {
-    if (Button7->isEnabled()) Button7Click();
-    event->accept();
-    return;
-  }
+  if (transferforms::escapeAborts(*event, *Button7, [this] { Button7Click(); })) return;
   QDialog::keyPressEvent(event);
 }
 
