@@ -1,8 +1,11 @@
 // Receiving by the Sample Dump Standard from the simulated sampler: a requested dump
 // with a damaged packet, headers we refuse, an abort before anything came, and an
-// unasked open-loop dump. Only the stream given for the receive is written.
+// unasked open-loop dump. Only the stream given for the receive is written; the logged
+// blocks as python3-mido reads them.
 
 #include "SdsFixture.h"
+
+#include "support/MidoSyx.h"
 
 namespace {
 
@@ -62,6 +65,23 @@ TEST_F(SdsReceive, RequestedDumpIsAcknowledgedPacketByPacketAndADamagedOneAskedA
   EXPECT_FALSE(loopback().isOpen(Direction::Input, 0));
   EXPECT_FALSE(loopback().isOpen(Direction::Output, 0));
   EXPECT_TRUE(sim.violations().empty());
+}
+
+// The simulated sampler's log of that receive as a .syx file, read by Debian's
+// python3-mido: every block found, whole and in order, F0 … F7 with data below 80h.
+TEST_F(SdsReceive, LogOfTheRequestedDumpReadByMido) {
+  hold(5, 100, 22676);
+  sim.badChecksumAt = 1;
+  driver.ReceiveSample(5, received.proc());
+  settleAll();
+  ASSERT_EQ(received.calls, 1);
+
+  const MidoSyxResult read = midoReadSyx(sim.syx());
+  if (!read.skipReason.empty()) GTEST_SKIP() << read.skipReason;
+  ASSERT_TRUE(read.error.empty()) << read.error;
+  // Request, header, ACK; p00, ACK; p01 damaged, NAK; p01, ACK; p02, ACK.
+  EXPECT_EQ(read.lengths(), (std::vector<size_t>{7, 21, 6, 127, 6, 127, 6, 127, 6, 127, 6}));
+  EXPECT_TRUE(read.allFramed());
 }
 
 TEST_F(SdsReceive, RefusedHeaderIsCancelledWithoutAckAndFails) {

@@ -1,10 +1,15 @@
 // Sending by the Sample Dump Standard against the simulated sampler: the exact blocks,
 // the handshakes (WAIT, NAK, strangers, echoes, CANCEL), open loop's pacing, the
-// refusals before any device opens and the end of a send.
+// refusals before any device opens, the end of a send, a batch that goes on from Next,
+// and the logged blocks as python3-mido reads them.
 
 #include "SdsFixture.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "support/MidoSyx.h"
 
 namespace {
 
@@ -118,6 +123,39 @@ TEST_F(SdsSend, RampOnChannel16InThreePacketsAndTheBatchGoesOnOnlyAfterEverythin
   EXPECT_TRUE(sim.violations().empty());
 }
 
+// The simulated sampler's logs of both sends above as .syx files, read by Debian's
+// python3-mido: every block found, whole and in order, F0 … F7 with data below 80h.
+TEST_F(SdsSend, LogsOfTheSendsReadByMido) {
+  std::vector<int16_t> ramp;
+  for (int i = 0; i < 100; ++i) ramp.push_back(int16_t(661 * i - 32768));
+  struct Row {
+    const char* name;
+    uint8_t channel;
+    std::vector<int16_t> words;
+    uint32_t rate;
+    std::vector<size_t> lengths;  // header, ACK, then each packet and its ACK
+  };
+  const Row rows[] = {
+      {"three words", 1, {0, -32768, 32767}, 44100, {21, 6, 127, 6}},
+      {"ramp on channel 16", 16, ramp, 48000, {21, 6, 127, 6, 127, 6, 127, 6}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim = SimSdsSampler();
+    useProfile(row.channel, false);
+    driver.SendSample(batchSend(row.words, 2, row.rate));
+    settleAll();
+    ASSERT_EQ(ends.size(), 1u);
+    ends.clear();
+
+    const MidoSyxResult read = midoReadSyx(sim.syx());
+    if (!read.skipReason.empty()) GTEST_SKIP() << read.skipReason;
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    EXPECT_EQ(read.lengths(), row.lengths);
+    EXPECT_TRUE(read.allFramed());
+  }
+}
+
 TEST_F(SdsSend, WaitHoldsUntilTheAckAndNakResendsThePacket) {
   sim.waitAfter = SimSdsSampler::kHeader;
   sim.waitMs = 500;
@@ -175,6 +213,92 @@ TEST_F(SdsSend, SamplerCancelEndsABatchSendWithOurCancelAndFailed) {
   EXPECT_EQ(ends, (std::vector<std::string>{"failed"}));
   EXPECT_EQ(closedAtEnd, (std::vector<bool>{true}));
   EXPECT_TRUE(driver.IsAborted());
+}
+
+// The batch window's part: each Next starts the next file's SendSample from inside the
+// driver's end of the one before; the sampler cancels the file the row names.
+TEST_F(SdsSend, ABatchGoesOnFromNextAndStopsAtTheFileTheSamplerCancels) {
+  struct File {
+    int32_t number;
+    std::vector<int16_t> words;
+  };
+  std::vector<File> files{{10, {}}, {11, {}}, {12, {1, -2, 3}}};
+  for (int i = 0; i < 40; ++i) files[0].words.push_back(int16_t(811 * i - 16000));
+  for (int i = 0; i < 100; ++i) files[1].words.push_back(int16_t(-300 * i));
+  // 44100 Hz: period 22676 ns = 14 31 01; loop end = length.
+  const Bytes headers[] = {
+      hexBytes("F0 7E 00 01 0A 00 10 14 31 01 28 00 00 00 00 00 28 00 00 7F F7"),
+      hexBytes("F0 7E 00 01 0B 00 10 14 31 01 64 00 00 00 00 00 64 00 00 7F F7"),
+      hexBytes("F0 7E 00 01 0C 00 10 14 31 01 03 00 00 00 00 00 03 00 00 7F F7"),
+  };
+  struct Row {
+    const char* name;
+    std::optional<size_t> cancelledFile;
+    std::vector<std::string> ends;
+    std::vector<size_t> headersSent;  // which files' headers went out
+    size_t packets;
+    std::vector<size_t> stored;
+  };
+  const Row rows[] = {
+      {"all stored", std::nullopt, {"next", "next", "next"}, {0, 1, 2}, 1 + 3 + 1, {0, 1, 2}},
+      // CANCEL in place of the ACK of file 2's packet 01: ours carries 02.
+      {"file 2 cancelled", 1, {"next", "failed"}, {0, 1}, 1 + 2, {0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim = SimSdsSampler();
+    link->sent.clear();
+    ends.clear();
+    closedAtEnd.clear();
+    std::vector<bool> openedAtStart;
+    std::vector<bool> closedAtStart;
+    std::function<void(size_t)> startFile = [&](size_t i) {
+      if (i >= files.size()) return;
+      sim.cancelAt = row.cancelledFile == i ? std::optional<int>(1) : std::nullopt;
+      SampleSend send = batchSend(files[i].words, files[i].number, 44100);
+      send.Next = [&, i] {
+        endedWith("next");
+        startFile(i + 1);
+      };
+      closedAtStart.push_back(!loopback().isOpen(Direction::Input, 0) &&
+                              !loopback().isOpen(Direction::Output, 0));
+      driver.SendSample(send);
+      openedAtStart.push_back(loopback().isOpen(Direction::Input, 0) &&
+                              loopback().isOpen(Direction::Output, 0) && driver.transferRunning());
+    };
+    startFile(0);
+    settleAll();
+
+    EXPECT_EQ(ends, row.ends);
+    // Next and Failed come with both devices closed and the thread ended, so each
+    // file's devices open only after the previous file's have closed, and stay open.
+    EXPECT_EQ(closedAtEnd, std::vector<bool>(row.ends.size(), true));
+    EXPECT_EQ(closedAtStart, std::vector<bool>(row.headersSent.size(), true));
+    EXPECT_EQ(openedAtStart, std::vector<bool>(row.headersSent.size(), true));
+    std::vector<Bytes> headersOut;
+    for (const SimSdsLink::Block& b : link->sent)
+      if (b.bytes.size() > 3 && b.bytes[3] == transfer::kSdsHeader) headersOut.push_back(b.bytes);
+    std::vector<Bytes> expectedHeaders;
+    for (const size_t f : row.headersSent) expectedHeaders.push_back(headers[f]);
+    EXPECT_EQ(headersOut, expectedHeaders);
+    EXPECT_EQ(countKind(transfer::kSdsPacket), row.packets);
+    for (const size_t f : row.stored) {
+      SCOPED_TRACE(files[f].number);
+      ASSERT_EQ(sim.samples().count(uint32_t(files[f].number)), 1u);
+      EXPECT_EQ(sim.samples().at(uint32_t(files[f].number)).words, files[f].words);
+    }
+    EXPECT_EQ(sim.samples().size(), row.stored.size());
+    if (row.cancelledFile) {
+      EXPECT_EQ(sentBytes().back(), hexBytes("F0 7E 00 7D 02 F7"));
+      EXPECT_EQ(countKind(transfer::kSdsCancel), 1u);
+      EXPECT_TRUE(driver.IsAborted());
+    } else {
+      EXPECT_EQ(countKind(transfer::kSdsCancel), 0u);
+      EXPECT_TRUE(sim.violations().empty());
+    }
+    EXPECT_FALSE(driver.transferRunning());
+    EXPECT_FALSE(smoother.Busy);
+  }
 }
 
 TEST_F(SdsSend, WhatTheProtocolCannotCarryIsRefusedBeforeAnyDeviceOpens) {

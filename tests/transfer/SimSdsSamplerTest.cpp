@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MidoSyx.h"
 #include "support/SimSdsSampler.h"
 #include "support/TempFolder.h"
 #include "support/Tools.h"
@@ -284,16 +285,11 @@ TEST(SimSdsSampler, SyxLogReadByOutsideReaders) {
   for (const int16_t w : ramp()) expected += " " + std::to_string(w);
   EXPECT_EQ(decoded.out, expected + "\n");
 
-  const char* mido =
-      "import sys\n"
-      "try:\n    import mido\nexcept ImportError:\n    sys.exit(77)\n"
-      "ms = mido.read_syx_file(sys.argv[1])\n"
-      "print(len(ms), all(m.type == 'sysex' and all(b < 128 for b in m.data) for m in ms),\n"
-      "      ' '.join(str(len(m.bin())) for m in ms))\n";
-  const auto read = testing_support::runTool(*python, {"-c", mido, path});
-  if (read.exitCode == 77) GTEST_SKIP() << "python3-mido is not installed";
-  ASSERT_EQ(read.exitCode, 0) << read.err;
-  EXPECT_EQ(read.out, "9 True 7 21 6 127 6 127 6 127 6\n");
+  const testing_support::MidoSyxResult read = testing_support::midoReadSyx(path);
+  if (!read.skipReason.empty()) GTEST_SKIP() << read.skipReason;
+  ASSERT_TRUE(read.error.empty()) << read.error;
+  EXPECT_EQ(read.lengths(), (std::vector<size_t>{7, 21, 6, 127, 6, 127, 6, 127, 6}));
+  EXPECT_TRUE(read.allFramed());
 }
 
 }  // namespace
