@@ -12,7 +12,9 @@ FILE holds system-exclusive messages one after the other. One line per message:
   other LENGTH
 and at the end
   samples S1 S2 ...
-the signed samples of every data packet after the last header, cut to its length.
+the signed samples of every data packet after the last header, cut to its length. A
+packet with the number of the packet before it is that packet sent again (after a NAK,
+or when its ACK went missing): its words take the place of the earlier copy's.
 Exit code 1 when the file is not a sequence of F0 ... F7 blocks with data below 80h.
 """
 
@@ -56,12 +58,12 @@ def main():
     if messages is None:
         print("not a sequence of system-exclusive messages")
         return 1
-    bits, length, samples = 16, 0, []
+    bits, length, packets, last = 16, 0, [], None
     for m in messages:
         kind = m[3] if len(m) > 4 and m[1] == 0x7E else None
         if kind == 0x01 and len(m) == 21:
             bits, length = m[6], number(m[10:13])
-            samples = []
+            packets, last = [], None
             print("header", m[2], number(m[4:6]), bits, number(m[7:10]), length,
                   number(m[13:16]), number(m[16:19]), m[19])
         elif kind == 0x02 and len(m) == 127:
@@ -71,15 +73,19 @@ def main():
             print("packet", m[2], m[4], "ok" if (check & 0x7F) == m[125] else "bad")
             per = (bits + 6) // 7
             data = m[5:125]
-            for i in range(0, 120 - per + 1, per):
-                if len(samples) < length:
-                    samples.append(word(data[i:i + per], bits))
+            words = [word(data[i:i + per], bits) for i in range(0, 120 - per + 1, per)]
+            if m[4] == last:
+                packets[-1] = words
+            else:
+                packets.append(words)
+            last = m[4]
         elif kind == 0x03 and len(m) == 7:
             print("request", m[2], number(m[4:6]))
         elif kind in HANDSHAKES and len(m) == 6:
             print(HANDSHAKES[kind], m[2], m[4])
         else:
             print("other", len(m))
+    samples = [w for words in packets for w in words][:length]
     print("samples", *samples)
     return 0
 

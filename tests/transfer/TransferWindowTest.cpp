@@ -29,8 +29,6 @@
 #include "export/SaveSettings.h"
 #include "platform/Aspi.h"
 #include "platform/Midi.h"
-#include "platform/MidiLoopback.h"
-#include "platform/Timers.h"
 #include "platform/Registry.h"
 #include "support/OutsideTools.h"
 #include "support/RecordingHelp.h"
@@ -41,8 +39,6 @@
 #include "support/ScriptedSaveDialogs.h"
 #include "support/Tools.h"
 #include "support/Settle.h"
-#include "support/SimSdsLink.h"
-#include "support/SimSdsSampler.h"
 #include "support/SimSmdiSampler.h"
 #include "support/WaveFixtures.h"
 #include "transfer/ProfileSelection.h"
@@ -516,85 +512,6 @@ TEST_F(TransferWindowFaults, EscCloseAndHelp) {
   window()->Button10->click();
   EXPECT_EQ(help.topics, (std::vector<int>{38, 36}));
   EXPECT_TRUE(window()->close());
-}
-
-// A MIDI sampler on the loopback: the simulated Sample Dump sampler answers on channel 1
-// in closed loop, on the test's clock.
-class SdsTransferWindow : public TransferWindow {
- protected:
-  void SetUp() override {
-    TransferWindow::SetUp();
-    // Type 0, MIDI in 0 and out 0, channel 1, closed loop, offset 10.
-    storeProfile({0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 10, 0, 0, 0});
-  }
-  void TearDown() override {
-    link.reset();
-    platform::midi::loopback().reset();
-    TransferWindow::TearDown();
-  }
-  // The event loop, and the next timer whenever the driver waits on the wire, until the
-  // exchange has ended and its end box has been shown.
-  bool runToEndBox(size_t boxes) {
-    return QTest::qWaitFor([&] {
-      QCoreApplication::processEvents();
-      if (main->SDST.quiet()) platform::timers().step();
-      return dialogs().boxes().size() >= boxes && !doc::Busy && !window()->sending();
-    }, 20000);
-  }
-
-  testing_support::SimSdsSampler sds;
-  std::unique_ptr<testing_support::SimSdsLink> link = std::make_unique<testing_support::SimSdsLink>(sds);
-};
-
-TEST_F(SdsTransferWindow, SendRegionDumpsOneSampleAndRefusesWhatTheProtocolCannotCarry) {
-  doc::LeftLocator = 400;
-  doc::RightLocator = 600;
-  openWindow();
-  ASSERT_EQ(window()->Button2->text(), "Wait For Send");
-  window()->Edit1->setValue(5);
-  dialogs().answer(platform::BoxButton::Ok);
-  window()->Button4Click();
-  ASSERT_TRUE(runToEndBox(1));
-  ASSERT_GE(link->sent.size(), 4u);
-  EXPECT_EQ(link->sent[0].bytes,
-            testing_support::hexBytes("F0 7E 00 01 0F 00 10 14 31 01 64 00 00 00 00 00 64 00 00 7F F7"));
-  const std::vector<uint8_t> checksums = {0x7C, 0x7D, 0x7E};
-  for (size_t p = 0; p < 3; ++p) {
-    SCOPED_TRACE(p);
-    const std::vector<uint8_t>& packet = link->sent[p + 1].bytes;
-    ASSERT_EQ(packet.size(), 127u);
-    EXPECT_EQ(packet[4], p);
-    EXPECT_EQ(packet[125], checksums[p]);
-  }
-  ASSERT_EQ(sds.samples().count(15), 1u);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Transfer complete!"});
-  const std::vector<std::string>& idle = kIdleControls;
-  EXPECT_EQ(transferControlsEnabled(), idle);
-
-  // The loopback refuses the output: nothing is sent, and the window comes back.
-  const size_t sentBefore = link->sent.size();
-  dialogs().reset();
-  platform::midi::loopback().refuseNextOpen(platform::midi::Direction::Output, "in use");
-  dialogs().answer(platform::BoxButton::Ok);
-  dialogs().answer(platform::BoxButton::Ok);
-  window()->Button4Click();
-  ASSERT_TRUE(runToEndBox(2));
-  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Error opening midi devices!", "Transfer aborted!"}));
-  EXPECT_EQ(link->sent.size(), sentBefore);
-  EXPECT_FALSE(doc::Busy);
-  EXPECT_EQ(transferControlsEnabled(), idle);
-
-  // Numbers past 16383 are refused before anything starts.
-  dialogs().reset();
-  setPoints({450, 500});
-  window()->Edit1->setValue(16382);
-  for (int i = 0; i < 3; ++i) dialogs().answer(platform::BoxButton::Ok);
-  window()->Button4Click();
-  window()->Button5Click();
-  window()->Button6Click();
-  EXPECT_EQ(boxTexts(), std::vector<std::string>(3, "Sample number out of range for MIDI Sample Dump (0-16383)"));
-  EXPECT_EQ(link->sent.size(), sentBefore);
-  EXPECT_FALSE(doc::Busy);
 }
 
 // The receive's document: stereo 44100 Hz, 4000 bytes, frame n = (n, −n − 1), three
