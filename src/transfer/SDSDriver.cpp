@@ -61,8 +61,14 @@ void SdsSignals::clearAbort() {
 }
 
 bool SdsSignals::waitDone() {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_ = true;
+  }
+  // Whoever serves the main thread until the exchange waits on the wire learns it now,
+  // not at its next poll. Outside the lock: the main thread asks parked() under none.
+  platform::mainloop::notify();
   std::unique_lock lock(mutex_);
-  waiting_ = true;
   wake_.wait(lock, [this] { return done_ || aborted_; });
   waiting_ = false;
   done_ = false;

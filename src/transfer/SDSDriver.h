@@ -44,6 +44,7 @@ class SdsSignals {
   // Until done or aborted; done is cleared again. False when aborted.
   bool waitDone();
   // A thread sleeps in waitDone with nothing to wake it: the exchange waits on the wire.
+  // Going to sleep there notifies the main loop (platform::mainloop::notify).
   bool parked() const;
 
  private:

@@ -79,7 +79,7 @@ std::vector<SimSdsSampler::Timed> SimSdsSampler::takeReplies() {
 }
 
 void SimSdsSampler::receive(const Bytes& sysex, int64_t timeMs) {
-  log_.push_back({timeMs, Direction::ToSampler, sysex});
+  if (keepLog) log_.push_back({timeMs, Direction::ToSampler, sysex});
   if (silent) return;
   if (echo) queue(sysex, timeMs);
   if (!oneSysexBlock(sysex)) {
@@ -306,7 +306,7 @@ bool SimSdsSampler::deliver(int step, Bytes message, int64_t t, uint8_t packet, 
 }
 
 void SimSdsSampler::queue(Bytes message, int64_t t) {
-  log_.push_back({t, Direction::FromSampler, message});
+  if (keepLog) log_.push_back({t, Direction::FromSampler, message});
   replies_.push_back({t, std::move(message)});
 }
 

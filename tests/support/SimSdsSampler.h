@@ -93,6 +93,8 @@ class SimSdsSampler {
   std::optional<uint8_t> headerBits;
   std::optional<uint32_t> headerWords;
   std::optional<uint32_t> headerPeriod;
+  // Keeps both directions for log() and syx(); a long run may not want to.
+  bool keepLog = true;
 
   // ---- What it saw ----
   const std::map<uint32_t, Sample>& samples() const { return samples_; }
