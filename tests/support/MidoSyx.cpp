@@ -21,20 +21,10 @@ bool MidoSyxResult::allFramed() const {
 
 MidoSyxResult midoReadSyx(const std::string& path) {
   MidoSyxResult result;
-  const auto python = findSystemPython();
-  if (!python) {
-    result.skipReason = "python3 is not installed (Debian package python3)";
-    return result;
-  }
-  const ToolRun run = runTool(*python, {BL_SOURCE_DIR "/tests/support/syxinfo.py", path});
-  if (run.exitCode == 77) {
-    result.skipReason = run.err;
-    return result;
-  }
-  if (!run.started || run.exitCode != 0) {
-    result.error = "syxinfo.py failed: " + run.err;
-    return result;
-  }
+  const ScriptRun run = runSupportScript("syxinfo.py", {path});
+  result.skipReason = run.skipReason;
+  result.error = run.error;
+  if (!run.skipReason.empty() || !run.error.empty()) return result;
   std::istringstream lines(run.out);
   MidoSyxMessage message;
   for (std::string framing; lines >> message.length >> framing;) {

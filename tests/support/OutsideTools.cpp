@@ -83,22 +83,10 @@ std::vector<std::optional<std::string>> soxSamples(const std::vector<std::string
 
 PythonWaveResult pythonWaveInfo(const std::vector<std::string>& paths) {
   PythonWaveResult result;
-  const auto python = findSystemPython();
-  if (!python) {
-    result.skipReason = "python3 is not installed (Debian package python3)";
-    return result;
-  }
-  std::vector<std::string> args{BL_SOURCE_DIR "/tests/support/wavinfo.py"};
-  args.insert(args.end(), paths.begin(), paths.end());
-  const ToolRun run = runTool(*python, args);
-  if (run.exitCode == 77) {
-    result.skipReason = run.err;
-    return result;
-  }
-  if (!run.started || run.exitCode != 0) {
-    result.error = "wavinfo.py failed: " + run.err;
-    return result;
-  }
+  const ScriptRun run = runSupportScript("wavinfo.py", paths);
+  result.skipReason = run.skipReason;
+  result.error = run.error;
+  if (!run.skipReason.empty() || !run.error.empty()) return result;
   for (const QByteArray& line : QByteArray::fromStdString(run.out).split('\n')) {
     if (line.trimmed().isEmpty()) continue;
     const QJsonObject o = QJsonDocument::fromJson(line).object();

@@ -37,4 +37,23 @@ ToolRun runTool(const std::string& program, const std::vector<std::string>& argu
   return run;
 }
 
+ScriptRun runSupportScript(const std::string& script, const std::vector<std::string>& arguments) {
+  ScriptRun result;
+  const auto python = findSystemPython();
+  if (!python) {
+    result.skipReason = "python3 is not installed (Debian package python3)";
+    return result;
+  }
+  std::vector<std::string> args{BL_SOURCE_DIR "/tests/support/" + script};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  const ToolRun run = runTool(*python, args);
+  if (run.exitCode == 77)
+    result.skipReason = run.err;
+  else if (!run.started || run.exitCode != 0)
+    result.error = script + " failed: " + run.err;
+  else
+    result.out = run.out;
+  return result;
+}
+
 }  // namespace testing_support

@@ -24,4 +24,14 @@ std::optional<std::string> findSystemPython();
 ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& input = {});
 
+// A script of tests/support run by findSystemPython(): its standard output, or why it
+// could not run, for a skip (no python3, or the script's exit status 77 with what it
+// wrote to standard error), or how it failed.
+struct ScriptRun {
+  std::string skipReason;
+  std::string error;
+  std::string out;
+};
+ScriptRun runSupportScript(const std::string& script, const std::vector<std::string>& arguments);
+
 }  // namespace testing_support
