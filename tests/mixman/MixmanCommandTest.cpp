@@ -178,7 +178,9 @@ TEST_F(MixmanCommand, HandsTheLibraryTheSegmentsEventsAndTempo) {
   const std::string& block = f.at("block");
   ASSERT_EQ(block.size(), 2 * 2856u);
   for (size_t i = 0; i < 2856; ++i) {
-    if (!written[i]) ASSERT_EQ(block.substr(2 * i, 2), "a5") << "byte " << i;
+    if (!written[i]) {
+      ASSERT_EQ(block.substr(2 * i, 2), "a5") << "byte " << i;
+    }
   }
 }
 
