@@ -228,6 +228,7 @@ TEST_F(BatchWindow, TheControlsStartAsTheFormHasThem) {
 }
 
 TEST_F(BatchWindow, AddTakesEveryChosenFileItCanReadAndGivesTheDialogBack) {
+  useRecordingDriver(2);  // a sampler that takes a key map: Auto map and Set Mapping on
   openBatch();
   const std::string good = writtenWave(fixtures::scratchPath("good.wav"), 1000);  // 2000 bytes
   const std::string missing = fixtures::scratchPath("gone.wav");
@@ -270,6 +271,7 @@ TEST_F(BatchWindow, AddTakesEveryChosenFileItCanReadAndGivesTheDialogBack) {
 }
 
 TEST_F(BatchWindow, OnlyTheFirstLocalFileOfADropIsTaken) {
+  useRecordingDriver(2);  // a sampler that takes a key map: Auto map and Set Mapping on
   openBatch();
   const std::string first = writtenWave(fixtures::scratchPath("first.wav"), 600);
   const std::string second = writtenWave(fixtures::scratchPath("second.wav"), 600);
@@ -322,6 +324,7 @@ TEST_F(BatchWindow, OnlyTheFirstLocalFileOfADropIsTaken) {
 }
 
 TEST_F(BatchWindow, RemoveSortClearAndDraggingReorderTheList) {
+  useRecordingDriver(2);  // a sampler that takes a key map: Auto map and Set Mapping on
   openBatch();
   TBatchTrans& w = *batch();
   for (const char* path : {"/t/snare.wav", "/t/kick2.wav", "/t/Hat.wav", "/t/kick10.wav"})
