@@ -233,22 +233,10 @@ std::optional<bool> parseRefused(Reply reply) {
   return reply[5] == 1;
 }
 
-int keygroupKey(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, int k) {
-  static constexpr std::array<int, 7> kWhite{0, 2, 4, 5, 7, 9, 11};
-  if (whiteKeysOnly) return baseNote + 12 * ((k - 1) / 7) + kWhite[size_t((k - 1) % 7)];
-  return baseNote + (k - 1) * (interval + 1);
-}
-
-KeyRange keygroupRange(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, int k) {
-  const int key = keygroupKey(baseNote, interval, whiteKeysOnly, k);
-  if (whiteKeysOnly) return {key, key};
-  return {key - interval / 2, key + interval / 2};
-}
-
 KeyRange programRange(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, int count) {
-  const KeyRange first = keygroupRange(baseNote, interval, whiteKeysOnly, 1);
-  const KeyRange last = keygroupRange(baseNote, interval, whiteKeysOnly, std::max(count, 1));
-  return {std::clamp(first.low, 0, kTopKey), std::clamp(last.high, 0, kTopKey)};
+  const KeyRange first = sequenceRange(baseNote, interval, whiteKeysOnly, 1);
+  const KeyRange last = sequenceRange(baseNote, interval, whiteKeysOnly, std::max(count, 1));
+  return {clampedKey(first.low), clampedKey(last.high)};
 }
 
 std::string keygroupSampleName(const std::string& baseName, int k) {

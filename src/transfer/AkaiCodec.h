@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/KeySequence.h"
+
 namespace transfer::akai {
 
 using Bytes = std::vector<uint8_t>;
@@ -98,19 +100,11 @@ constexpr uint8_t kHandshakeGo = 0x7F;
 std::optional<bool> parseRefused(Reply reply);
 
 // ---- Key maps ----
-struct KeyRange {
-  int low = 0;
-  int high = 0;
-};
-// Keygroup k's key, and its range: the key alone with white keys only, else the key ±
-// Interval div 2. Neither clamped.
-int keygroupKey(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, int k);
-KeyRange keygroupRange(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, int k);
+// Keygroup k lies on the key sequence (transfer/KeySequence.h).
 // The lowest low key to the highest high key of keygroups 1..count, clamped to 0..127.
 KeyRange programRange(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, int count);
 // The base name up to its first ".", at most 9 characters, then k with 3 digits at least.
 std::string keygroupSampleName(const std::string& baseName, int k);
 constexpr int kMostKeygroups = 99;
-constexpr int kTopKey = 127;
 
 }  // namespace transfer::akai

@@ -19,7 +19,6 @@ const char kAkaiHeaderRefused[] = "Error communicating with sampler!";
 const char kAkaiRateUnsupported[] = "Sample rate not supported by the sampler!";
 const char kAkaiProgramRefused[] = "Error writing program!";
 const char kAkaiKeygroupRefused[] = "Error writing keygroup!";
-const char kAkaiTooManyNotes[] = "Samples exceed available notes - mapping is not possible.";
 const char kNothingToSend[] = "Nothing to send: the range is empty.";
 
 namespace {
@@ -32,8 +31,6 @@ std::string withoutTrailingSpaces(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
-
-uint8_t clampKey(int key) { return uint8_t(std::clamp(key, 0, kTopKey)); }
 
 }  // namespace
 
@@ -381,8 +378,8 @@ void TAkaiS2000Driver::SendKeymap(const std::string& BankName, const std::string
   keymap_ = {BankName, SampleName, BaseNote, Interval, WhiteKeysOnly,
              named ? int(nameSource_->size()) : int(Count), 0, named};
   if (keymap_.count <= 0) return end(SendOutcome::Stored);
-  if (keymap_.count > kMostKeygroups || keygroupKey(BaseNote, Interval, WhiteKeysOnly, keymap_.count) > kTopKey)
-    return fail(kAkaiTooManyNotes);
+  if (!sequenceFits(BaseNote, Interval, WhiteKeysOnly, keymap_.count, kMostKeygroups))
+    return fail(kSamplesExceedNotes);
   if (!scsi_) return fail(kSamplerCommunicationError);
   startMidi([this] {
     transport_.sendMessage(buildRequest(kProgramListRequest), 0, AKAI_STEP(keymapProgramsRead));
@@ -394,7 +391,7 @@ void TAkaiS2000Driver::keymapProgramsRead(std::span<const uint8_t> reply) {
   if (!programs) return fail(kSamplerCommunicationError);
   const KeyRange range = programRange(keymap_.baseNote, keymap_.interval, keymap_.whiteKeysOnly, keymap_.count);
   keymap_.k = 0;
-  transport_.sendMessage(buildProgram(*programs, keymap_.bankName, clampKey(range.low), clampKey(range.high)),
+  transport_.sendMessage(buildProgram(*programs, keymap_.bankName, clampedKey(range.low), clampedKey(range.high)),
                          kFirstPiece, AKAI_STEP(keymapAnswered));
 }
 
@@ -408,11 +405,11 @@ void TAkaiS2000Driver::keymapAnswered(std::span<const uint8_t> reply) {
 
 void TAkaiS2000Driver::sendKeygroup() {
   const int k = keymap_.k;
-  const KeyRange range = keygroupRange(keymap_.baseNote, keymap_.interval, keymap_.whiteKeysOnly, k);
+  const KeyRange range = sequenceRange(keymap_.baseNote, keymap_.interval, keymap_.whiteKeysOnly, k);
   const std::string name = keymap_.batch && size_t(k - 1) < nameSource_->size()
                                ? (*nameSource_)[size_t(k - 1)]
                                : keygroupSampleName(keymap_.sampleName, k);
-  transport_.sendMessage(buildKeygroup(uint8_t(k), clampKey(range.low), clampKey(range.high), name),
+  transport_.sendMessage(buildKeygroup(uint8_t(k), clampedKey(range.low), clampedKey(range.high), name),
                          kFirstPiece, AKAI_STEP(keymapAnswered));
 }
 

@@ -21,7 +21,6 @@ extern const char kAkaiHeaderRefused[];
 extern const char kAkaiRateUnsupported[];
 extern const char kAkaiProgramRefused[];
 extern const char kAkaiKeygroupRefused[];
-extern const char kAkaiTooManyNotes[];
 extern const char kNothingToSend[];
 
 class TAkaiS2000Driver final : public StoringDriver {

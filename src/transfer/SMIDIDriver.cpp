@@ -238,7 +238,8 @@ void TSMIDIDriver::abortExchange(bool bySampler) {
   if (bySampler) platform::messageBox(platform::BoxIcon::Warning, kOperationAborted);
   if (op == Operation::Send) return finishSend(SendOutcome::Aborted);
   if (op == Operation::Receive) return endReceive(false);
-  if (op == Operation::List) endList();
+  if (op == Operation::List) return endList();
+  if (op == Operation::Keymap) mapWalkedNames();
 }
 
 // ---- Ends ----
@@ -264,6 +265,9 @@ void TSMIDIDriver::fail(const std::string& text) {
       return endReceive(false);
     case Operation::List:
       return endList(text);
+    case Operation::Keymap:
+      // The names read so far serve; the map goes on the MIDI output all the same.
+      return mapWalkedNames();
   }
 }
 
@@ -356,6 +360,7 @@ void TSMIDIDriver::identifyReplied() {
 // ---- Send ----
 
 void TSMIDIDriver::SendSample(const SampleSend& Send) {
+  lastBatch_ = Send.Batch;
   if (step_ != Step::Idle) return endOf({Send.Batch, Send.Next, Send.Failed}, SendOutcome::Refused);
   if (!beginSend(Send)) return;
   op_ = Operation::Send;
@@ -501,7 +506,7 @@ void TSMIDIDriver::requestHeader(uint32_t number) {
 void TSMIDIDriver::headerRead() {
   const std::optional<Reply> reply = takeReply();
   if (!reply) return;
-  if (op_ == Operation::List) return listHeaderRead(*reply);
+  if (op_ == Operation::List || op_ == Operation::Keymap) return listHeaderRead(*reply);
   const std::optional<SampleHeaderIn> header = parseSampleHeader(*reply);
   if (!header) return fail(kSampleOutOfRange);
   receiveHeaderRead(*header);
@@ -586,24 +591,29 @@ void TSMIDIDriver::ListSamples(TransferProc Done, SampleList* List) {
   requestHeader(number_);
 }
 
+// The key map's walk of the names takes the same steps, keeping each name instead of a row.
 void TSMIDIDriver::listHeaderRead(const Reply& reply) {
   const std::optional<SampleHeaderIn> header = parseSampleHeader(reply);
+  const bool names = op_ == Operation::Keymap;
+  if ((aborted_ || !header) && names) return mapWalkedNames();
   if (aborted_ || !header) {
     const bool empty = !list_ || list_->rowCount() == 0;
     if (!aborted_ && reply.id == kSampleHeader) return fail(kSamplerCommunicationError);
     return endList(!aborted_ && reply.id == kReject && empty ? kNoSamplesAvailable : "");
   }
-  showStatus("Retrieving info #" + std::to_string(number_));
+  if (!names) showStatus("Retrieving info #" + std::to_string(number_));
   directory_.record(int(number_), {int32_t(header->words), int32_t(rateFromPeriod(header->period)),
                                    header->bits, header->channels});
   sampleName_ = utf8FromLatin1(header->name);
   const std::string size = header->words < 1024
                                ? std::to_string(uint64_t(header->words) * 2) + " bytes"
                                : std::to_string(uint64_t(header->words / 1024) * 2) + "kb";
-  if (list_)
+  if (names)
+    samplerNames_.push_back(header->name);
+  else if (list_)
     list_->addRow({std::to_string(number_), sampleName_, size, std::to_string(header->bits),
                    header->channels == 1 ? "mono" : "stereo"});
-  if (number_ >= kMaxNumber) return endList();
+  if (number_ >= kMaxNumber) return names ? mapWalkedNames() : endList();
   requestHeader(++number_);
 }
 

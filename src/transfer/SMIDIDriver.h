@@ -3,7 +3,8 @@
 // RECEIVE. Every operation is a chain of commands, one in flight at a time on the
 // driver's one request block; each completion runs the next step on the main thread,
 // and every operation ends in one place: the send through finishSend, a receive and a
-// listing through their Done, Identify in Done or its box.
+// listing through their Done, Identify in Done or its box, a Yamaha key map (on the MIDI
+// output, SMIDIKeymap.cpp) in its ending.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "platform/Timers.h"
 #include "transfer/SamplerDriver.h"
 #include "transfer/SmdiMessages.h"
+#include "transfer/YamahaKeymaps.h"
 
 namespace transfer {
 
@@ -25,6 +27,7 @@ extern const char kSamplerCommunicationError[];
 extern const char kSampleOutOfRange[];
 extern const char kOperationAborted[];
 extern const char kNoSamplesAvailable[];
+extern const char kKeymapTransferError[];
 
 class TSMIDIDriver final : public StoringDriver {
  public:
@@ -37,7 +40,8 @@ class TSMIDIDriver final : public StoringDriver {
 
   void SetNameSource(const std::vector<std::string>* Names) override { nameSource_ = Names; }
   void SetScsiSend(std::shared_ptr<platform::aspi::Layer> Send) override { scsi_ = std::move(Send); }
-  // The output serves the Yamaha key maps; the input is kept and never read.
+  // The output serves the Yamaha key maps, opened on the profile's MIDI output for each
+  // map and closed after it; the input is kept and never read.
   void SetMidiPorts(platform::MidiInput* Input, platform::MidiOutput* Output) override {
     midiIn_ = Input;
     midiOut_ = Output;
@@ -49,10 +53,18 @@ class TSMIDIDriver final : public StoringDriver {
   void ReceiveSample(int32_t Number, ReceiveDoneProc Done) override;
   void ListSamples(TransferProc Done, SampleList* List) override;
   void GetSampleName(std::string& Name) override { Name = sampleName_; }
+  // Type 3 (EX): the voice message at once; in batch mode Done afterwards. Type 2 (A3000):
+  // the sampler's names read with the listing's header requests, then four messages per
+  // sample and the program; outside batch mode the send thread is resumed, in batch mode
+  // Done is called, after "Inactive". A Count (its 16 bits; in a batch the names sent)
+  // beyond the keys is refused with kSamplesExceedNotes, a failing output with
+  // kKeymapTransferError; neither throws. Types 1 and 4: nothing. "Batch mode" is that
+  // of the last SendSample.
+  void SendKeymap(const std::string& BankName, const std::string& SampleName, uint8_t BaseNote,
+                  uint8_t Interval, bool WhiteKeysOnly, int32_t Count, int32_t FirstNumber,
+                  TransferProc Done) override;
 
   SampleDirectory& directory() { return directory_; }
-  // Semitone offsets plus one of the white keys, for the key maps.
-  const std::array<uint8_t, 7>& whiteKeys() const { return whiteKeys_; }
   // No command in flight and no operation under way.
   bool idle() const { return step_ == Step::Idle && !exchangeRunning_; }
 
@@ -63,7 +75,7 @@ class TSMIDIDriver final : public StoringDriver {
   static constexpr int64_t kMostReceiveBytes = int64_t(1) << 30;
 
  private:
-  enum class Operation { None, Identify, Send, Receive, List };
+  enum class Operation { None, Identify, Send, Receive, List, Keymap };
   enum class Step {
     Idle,
     Inquiry,
@@ -74,8 +86,8 @@ class TSMIDIDriver final : public StoringDriver {
     BeginSent,           // send: begin-transfer went out
     SendReply,           // send: the sampler's 14-byte answer
     PacketSent,          // send: a data packet went out
-    RequestSent,         // receive and listing: the header request went out
-    HeaderIn,            // receive and listing: the sample header read
+    RequestSent,         // receive, listing, A3000 names: the header request went out
+    HeaderIn,            // receive, listing, A3000 names: the sample header read
     ReceiveBeginSent,    // receive: begin-transfer went out
     ReceiveBeginAck,     // receive: its acknowledge
     PacketRequested,     // receive: 0x0103 went out
@@ -140,6 +152,13 @@ class TSMIDIDriver final : public StoringDriver {
   void requestPacket(uint32_t number);
   void packetArrived();
 
+  // ---- Key maps ----
+  void sendExKeymap();
+  void startA3000Keymap();
+  // The walk of the names is over (or could not go on): the A3000 map goes out.
+  void mapWalkedNames();
+  void endA3000Keymap();
+
   platform::aspi::ExecSrb srb_;
   Operation op_ = Operation::None;
   Step step_ = Step::Idle;
@@ -171,9 +190,13 @@ class TSMIDIDriver final : public StoringDriver {
   ReceiveDoneProc receiveDone_;
   platform::MemoryStream received_;
   SampleList* list_ = nullptr;
+  bool lastBatch_ = false;  // the last SendSample's
+
+  // The key map under way, and the names the sampler holds (raw header bytes).
+  yamaha::KeymapRequest keymap_;
+  std::vector<std::string> samplerNames_;
 
   std::string sampleName_;
-  std::array<uint8_t, 7> whiteKeys_{1, 3, 5, 6, 8, 10, 12};
 };
 
 }  // namespace transfer

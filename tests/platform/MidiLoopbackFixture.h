@@ -11,22 +11,13 @@
 #include "platform/MidiBackend.h"
 #include "platform/MidiLoopback.h"
 #include "platform/Timers.h"
+#include "support/RecordingMidiPeer.h"
 
 namespace midi_test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct RecordingPeer final : platform::midi::LoopbackPeer {
-  struct Block {
-    int output = 0;
-    Bytes bytes;
-    int64_t at = 0;
-  };
-  std::vector<Block> blocks;
-  void midiReceived(int output, const Bytes& block) override {
-    blocks.push_back({output, block, platform::timers().nowMicros()});
-  }
-};
+using RecordingPeer = testing_support::RecordingMidiPeer;
 
 class OnLoopback : public testing::Test {
  protected:

@@ -238,16 +238,16 @@ TEST(AkaiCodec, ReplyParsers) {
 
 TEST(AkaiCodec, KeygroupKeysNamesAndProgramRange) {
   std::vector<int> white;
-  for (int k = 1; k <= 8; ++k) white.push_back(keygroupKey(60, 5, true, k));
+  for (int k = 1; k <= 8; ++k) white.push_back(transfer::sequenceKey(60, 5, true, k));
   EXPECT_EQ(white, (std::vector<int>{60, 62, 64, 65, 67, 69, 71, 72}));
-  EXPECT_EQ(keygroupRange(60, 5, true, 4).low, 65);
-  EXPECT_EQ(keygroupRange(60, 5, true, 4).high, 65);
+  EXPECT_EQ(transfer::sequenceRange(60, 5, true, 4).low, 65);
+  EXPECT_EQ(transfer::sequenceRange(60, 5, true, 4).high, 65);
   struct Row {
     int k, low, high;
   };
   for (const Row& row : std::vector<Row>{{1, 59, 61}, {2, 62, 64}, {3, 65, 67}}) {
     SCOPED_TRACE(row.k);
-    const KeyRange r = keygroupRange(60, 2, false, row.k);
+    const transfer::KeyRange r = transfer::sequenceRange(60, 2, false, row.k);
     EXPECT_EQ(r.low, row.low);
     EXPECT_EQ(r.high, row.high);
   }
@@ -262,7 +262,7 @@ TEST(AkaiCodec, KeygroupKeysNamesAndProgramRange) {
                                            {1, 6, false, 1, 0, 4},
                                            {125, 4, false, 2, 123, 127}}) {
     SCOPED_TRACE(std::to_string(row.base) + "/" + std::to_string(row.count));
-    const KeyRange r = programRange(row.base, row.interval, row.white, row.count);
+    const transfer::KeyRange r = programRange(row.base, row.interval, row.white, row.count);
     EXPECT_EQ(r.low, row.low);
     EXPECT_EQ(r.high, row.high);
   }

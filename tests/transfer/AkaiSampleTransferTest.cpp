@@ -294,8 +294,8 @@ TEST_F(AkaiSampleTransfer, KeyMapRefusalsAndBatchNames) {
     bool traffic;
   };
   const std::vector<Row> rows{
-      {"100 keygroups", 0, 0, 100, [] {}, transfer::kAkaiTooManyNotes, false},
-      {"a key above 127", 120, 5, 3, [] {}, transfer::kAkaiTooManyNotes, false},
+      {"100 keygroups", 0, 0, 100, [] {}, transfer::kSamplesExceedNotes, false},
+      {"a key above 127", 120, 5, 3, [] {}, transfer::kSamplesExceedNotes, false},
       {"nothing to map", 60, 0, 0, [] {}, nullptr, false},
       {"program refused", 60, 0, 2, [this] { sampler.refuseProgram = 1; }, transfer::kAkaiProgramRefused, true},
       {"keygroup refused", 60, 0, 2, [this] {
