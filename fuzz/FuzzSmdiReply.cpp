@@ -1,8 +1,10 @@
 // A sampler's SMDI replies on any bytes, as the SMDI driver meets them. The input is a
-// script: its first byte picks the exchange (receive, send, listing), then records of a
+// script: its first byte picks the exchange (receive, send, listing, the A3000 key map's
+// walk of the names), then records of a
 // 16-bit big-endian length and that many bytes, each the reply to the next RECEIVE (cut
 // to the RECEIVE's length, as the bus does). The exchange must end in its one exit, a
-// receive must hand over a stream only whole and leave it alone otherwise, and the
+// receive must hand over a stream only whole and leave it alone otherwise, a key map must
+// reach the MIDI output whole or not at all, in clean system-exclusive blocks, and the
 // reply parser must never claim bytes that did not arrive.
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include "platform/Aspi.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
+#include "platform/Midi.h"
+#include "platform/MidiBackend.h"
+#include "platform/MidiLoopback.h"
 #include "platform/Timers.h"
 #include "support/SimSmdiRig.h"
 #include "transfer/SMIDIDriver.h"
@@ -49,6 +54,15 @@ struct Rows final : transfer::SampleList {
   }
 };
 
+// What reached the MIDI output.
+struct Blocks final : platform::midi::LoopbackPeer {
+  int count = 0;
+  void midiReceived(int, const std::vector<uint8_t>& block) override {
+    require(platform::MidiOutput::isSysexBlock(block), "a key map block that is not clean system-exclusive");
+    ++count;
+  }
+};
+
 void checkParser(const std::vector<uint8_t>& bytes) {
   const auto reply = smdi::parseReply(bytes);
   if (!reply) return;
@@ -70,14 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkParser(record);
     sampler.replies.push_back(std::move(record));
   }
-  testing_support::SimSmdiRig rig(sampler, uint8_t(1 + (data[0] >> 4) % 4));
+  const bool keymap = data[0] % 4 == 3;
+  testing_support::SimSmdiRig rig(sampler, keymap ? transfer::YamahaA3000 : uint8_t(1 + (data[0] >> 4) % 4));
   transfer::TSMIDIDriver& driver = rig.driver;
   platform::MemoryStream& stream = rig.stream;
   const std::vector<uint8_t> document(6, 0x5A);
   stream.assign(document);
 
   int ends = 0;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       driver.ReceiveSample(7, [&](uint8_t channels, uint32_t, int32_t bytes) {
         ++ends;
@@ -104,10 +119,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       driver.SendSample(send);
       break;
     }
-    default: {
+    case 2: {
       Rows rows;
       driver.ListSamples([&ends] { ++ends; }, &rows);
       aspi::SimBus::runUntilIdle();
+      break;
+    }
+    default: {
+      platform::midi::installBackend(&platform::midi::loopback());
+      Blocks blocks;
+      platform::midi::loopback().setPeer(&blocks);
+      platform::MidiOutput out;
+      driver.SetMidiPorts(nullptr, &out);
+      driver.SetStatusPanel([&ends](const std::string& text) { ends += text == "Inactive"; });
+      driver.SendKeymap("BANK", "LOOP", 60, 2, false, 2, 0, nullptr);
+      aspi::SimBus::runUntilIdle();
+      platform::midi::loopback().setPeer(nullptr);
+      require(blocks.count == 9, "the key map did not reach the output whole");
+      require(!out.isOpen(), "the output was left open");
       break;
     }
   }

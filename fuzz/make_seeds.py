@@ -471,6 +471,11 @@ def smdi_seeds():
     put(target, "list", smdi_script(2, [smdi_header(0, 1000, b"A"), smdi_header(1, 5000, b"B", 2),
                                         smdi_message(0x0002, 0)]))
     put(target, "list_empty", smdi_script(2, [smdi_message(0x0002, 0)]))
+    put(target, "keymap", smdi_script(3, [smdi_header(0, 2, b"INIT"), smdi_header(1, 2, b"LOOP001     "),
+                                          smdi_header(2, 2, b"LOOP002"), smdi_message(0x0002, 0)]))
+    put(target, "keymap_wait", smdi_script(3, [smdi_header(0, 2, b"INIT"), smdi_message(0x0102, 0),
+                                               smdi_header(1, 2, b"\xe9LOOP001"), smdi_message(0x0002, 0)]))
+    put(target, "keymap_none", smdi_script(3, [smdi_message(0x0002, 0)]))
 
 
 def sds_number(value, count):

@@ -375,8 +375,9 @@ void TAkaiS2000Driver::SendKeymap(const std::string& BankName, const std::string
   op_ = Operation::Keymap;
   aborted_ = false;
   const bool named = lastBatch_ && nameSource_;
-  keymap_ = {BankName, SampleName, BaseNote, Interval, WhiteKeysOnly,
-             named ? int(nameSource_->size()) : int(Count), 0, named};
+  keymap_ = {{BankName, SampleName, BaseNote, Interval, WhiteKeysOnly,
+              named ? int(nameSource_->size()) : int(Count), 0},
+             0, named};
   if (keymap_.count <= 0) return end(SendOutcome::Stored);
   if (!sequenceFits(BaseNote, Interval, WhiteKeysOnly, keymap_.count, kMostKeygroups))
     return fail(kSamplesExceedNotes);

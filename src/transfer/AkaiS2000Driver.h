@@ -95,13 +95,7 @@ class TAkaiS2000Driver final : public StoringDriver {
   uint32_t listCount_ = 0;
   std::string sampleName_;
 
-  struct Keymap {
-    std::string bankName;
-    std::string sampleName;
-    uint8_t baseNote = 60;
-    uint8_t interval = 0;
-    bool whiteKeysOnly = false;
-    int count = 0;
+  struct Keymap : KeymapRequest {
     int k = 0;  // the keygroup being written; 0 for the program
     bool batch = false;
   };

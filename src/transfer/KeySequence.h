@@ -1,9 +1,10 @@
 #pragma once
-// Where the k-th sample of a key map lies (k from 1), for every sampler that takes a key
-// map: the first on the base note, then each Interval + 1 semitones above the one
-// before, or on the successive white keys counted from the base note.
+// A key map as the drivers take it, and where its k-th sample lies (k from 1), for every
+// sampler that takes one: the first on the base note, then each Interval + 1 semitones
+// above the one before, or on the successive white keys counted from the base note.
 
 #include <cstdint>
+#include <string>
 
 namespace transfer {
 
@@ -11,6 +12,18 @@ constexpr int kTopKey = 127;
 
 // The refusal of a key map that does not fit.
 extern const char kSamplesExceedNotes[];
+
+// What is to be mapped: SendKeymap's arguments, `count` as the driver worked it out (in
+// a batch, the names sent).
+struct KeymapRequest {
+  std::string bankName;
+  std::string sampleName;
+  uint8_t baseNote = 48;
+  uint8_t interval = 0;
+  bool whiteKeysOnly = false;
+  int count = 0;
+  int32_t firstNumber = 0;
+};
 
 struct KeyRange {
   int low = 0;

@@ -193,7 +193,7 @@ class TSMIDIDriver final : public StoringDriver {
   bool lastBatch_ = false;  // the last SendSample's
 
   // The key map under way, and the names the sampler holds (raw header bytes).
-  yamaha::KeymapRequest keymap_;
+  KeymapRequest keymap_;
   std::vector<std::string> samplerNames_;
 
   std::string sampleName_;

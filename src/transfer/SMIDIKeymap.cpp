@@ -61,7 +61,7 @@ void TSMIDIDriver::SendKeymap(const std::string& BankName, const std::string& Sa
 // ---- EX ----
 
 void TSMIDIDriver::sendExKeymap() {
-  const yamaha::KeymapRequest& r = keymap_;
+  const KeymapRequest& r = keymap_;
   if (r.count > 0) {
     if (!sequenceFits(r.baseNote, r.interval, r.whiteKeysOnly, r.count, yamaha::kExMostSamples)) {
       errorBox(kSamplesExceedNotes);
@@ -87,7 +87,7 @@ void TSMIDIDriver::startA3000Keymap() {
   }
   op_ = Operation::Keymap;
   samplerNames_.clear();
-  yamaha::KeymapRequest& r = keymap_;
+  KeymapRequest& r = keymap_;
   if (lastBatch_ && nameSource_) r.count = int(std::min<size_t>(nameSource_->size(), 0xFFFF));
   if (r.count == 0) return endA3000Keymap();
   if (!sequenceFits(r.baseNote, r.interval, r.whiteKeysOnly, r.count, yamaha::kA3000MostSamples)) {

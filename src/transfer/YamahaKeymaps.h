@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/KeySequence.h"
+
 namespace transfer::yamaha {
 
 using Block = std::vector<uint8_t>;
@@ -17,17 +19,6 @@ using Block = std::vector<uint8_t>;
 constexpr int kExMostSamples = 127;     // Count travels as one data byte
 constexpr int kA3000MostSamples = 48;   // the last slot value is then 0xFF
 constexpr size_t kExPackFrom = 273;     // the packing starts in the fixed part
-
-// What is to be mapped; `count` as the caller worked it out (in a batch, the names sent).
-struct KeymapRequest {
-  std::string bankName;
-  std::string sampleName;
-  uint8_t baseNote = 48;
-  uint8_t interval = 0;
-  bool whiteKeysOnly = false;
-  int count = 0;
-  int32_t firstNumber = 0;  // the EX's number of the first sample
-};
 
 // Cut or padded with spaces to `width`; every byte outside 0x20..0x7E becomes a space, so
 // no text can break a message.

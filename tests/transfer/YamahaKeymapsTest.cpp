@@ -16,6 +16,7 @@ namespace {
 using testing_support::hexBytes;
 using testing_support::operator+;
 using namespace transfer::yamaha;
+using transfer::KeymapRequest;
 using Bytes = std::vector<uint8_t>;
 
 Bytes slice(const Bytes& b, size_t from, size_t count) {
