@@ -11,6 +11,7 @@
 
 #include "export/KeymapModel.h"
 #include "export/SaveJob.h"
+#include "transfer/KeySequence.h"
 
 namespace transfer {
 
@@ -43,14 +44,8 @@ struct PlannedPiece {
 };
 
 // The SendKeymap call after the last piece, in the interface's argument order.
-struct PlannedMapping {
-  std::string bankName;
-  std::string sampleName;
-  uint8_t baseNote = 48;
-  uint8_t interval = 0;
-  bool whiteKeysOnly = false;
-  int32_t count = 0;  // samples sent
-  int32_t firstNumber = 0;
+// count: the samples sent.
+struct PlannedMapping : KeymapRequest {
   // Types 2 and 5 end their key map by resuming the thread; type 3's is done on return.
   bool waitsForResume = false;
 };

@@ -111,13 +111,7 @@ TEST(YamahaEx, SevenBitPackingKeepsTheLastBytesUnderEight) {
 }
 
 KeymapRequest exRequest(const std::string& bank, int count, int32_t first, uint8_t base, uint8_t interval = 0) {
-  KeymapRequest r;
-  r.bankName = bank;
-  r.count = count;
-  r.firstNumber = first;
-  r.baseNote = base;
-  r.interval = interval;
-  return r;
+  return {bank, "", base, interval, false, count, first};
 }
 
 TEST(YamahaEx, OneSampleFromNumber200) {
@@ -239,14 +233,7 @@ TEST(YamahaA3000, TheSamplersSpellingIsSearchedFromTheLast) {
 }
 
 KeymapRequest a3000Request(int count, uint8_t base, uint8_t interval, bool white = false) {
-  KeymapRequest r;
-  r.bankName = "MYBANK";
-  r.sampleName = "LOOP";
-  r.count = count;
-  r.baseNote = base;
-  r.interval = interval;
-  r.whiteKeysOnly = white;
-  return r;
+  return {"MYBANK", "LOOP", base, interval, white, count, 0};
 }
 
 TEST(YamahaA3000, KeymapTakesTheSamplersNamesAndClampsTheRange) {
