@@ -49,6 +49,7 @@ TEST_F(SmdiKeymapOutside, MidoReadsEveryBlockAsOneSysexMessage) {
   };
   std::vector<std::string> paths;
   std::string expected;
+  int wakes = 0;
   for (const Map& map : maps) {
     SCOPED_TRACE(map.file);
     useProfile(map.type, 0, 2);
@@ -57,6 +58,8 @@ TEST_F(SmdiKeymapOutside, MidoReadsEveryBlockAsOneSysexMessage) {
     driver.SendKeymap(map.bank, "LOOP", map.base, map.interval, false, map.count, map.first, nullptr);
     run();
     ASSERT_FALSE(peer.blocks.empty());
+    // Each A3000 map lets the send thread go once; it waits again before the next.
+    if (map.type == transfer::YamahaA3000) ASSERT_TRUE(resumed(++wakes));
     paths.push_back((folder.path() / map.file).string());
     std::ofstream syx(paths.back(), std::ios::binary);
     for (const auto& block : peer.blocks)
@@ -69,7 +72,6 @@ TEST_F(SmdiKeymapOutside, MidoReadsEveryBlockAsOneSysexMessage) {
   if (read.exitCode == 77) GTEST_SKIP() << "python3-mido is not installed";
   ASSERT_EQ(read.exitCode, 0) << read.err;
   EXPECT_EQ(read.out, expected);
-  EXPECT_TRUE(resumed(2));
 }
 
 }  // namespace
