@@ -187,7 +187,9 @@ TEST(MixmanBlock, WritesOnlyTheListedFieldsAtTheirOffsets) {
   EXPECT_EQ(le64(&block[1840]), uint64_t(reinterpret_cast<uintptr_t>(sample.data() + 400)));
   mark(1824, 24);
   for (size_t i = 0; i < block.size(); ++i) {
-    if (!written[i]) ASSERT_EQ(block[i], 0xA5) << "byte " << i;
+    if (!written[i]) {
+      ASSERT_EQ(block[i], 0xA5) << "byte " << i;
+    }
   }
 }
 

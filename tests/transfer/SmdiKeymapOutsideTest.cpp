@@ -59,7 +59,9 @@ TEST_F(SmdiKeymapOutside, MidoReadsEveryBlockAsOneSysexMessage) {
     run();
     ASSERT_FALSE(peer.blocks.empty());
     // Each A3000 map lets the send thread go once; it waits again before the next.
-    if (map.type == transfer::YamahaA3000) ASSERT_TRUE(resumed(++wakes));
+    if (map.type == transfer::YamahaA3000) {
+      ASSERT_TRUE(resumed(++wakes));
+    }
     paths.push_back((folder.path() / map.file).string());
     std::ofstream syx(paths.back(), std::ios::binary);
     for (const auto& block : peer.blocks)
