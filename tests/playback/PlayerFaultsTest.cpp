@@ -10,8 +10,6 @@
 namespace player_testing {
 namespace {
 
-constexpr int64_t C = 352800;
-
 class PlayerFaults : public PlayerTest {};
 
 TEST_F(PlayerFaults, LoopOfLessThanAFrameQueuesNothing) {

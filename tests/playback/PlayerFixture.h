@@ -20,6 +20,8 @@ namespace player_testing {
 using Virtual = platform::waveout::VirtualAudio;
 
 constexpr uint64_t kStep = 441;  // 10 ms at 44.1 kHz
+// A full buffer of the player on the virtual device: four seconds of mono 44,100 Hz.
+constexpr int64_t C = 352800;
 
 // Byte b of the sample: little-endian halves of (b / 2) mod 32768.
 inline uint8_t sampleByte(int64_t b) {

@@ -8,8 +8,6 @@
 namespace player_testing {
 namespace {
 
-constexpr int64_t C = 352800;
-
 class PlayerScenarios : public PlayerTest {};
 
 TEST_F(PlayerScenarios, OneSecondLoopRepeatsInsideSixBuffers) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,5 +64,13 @@ class BridgeFixture : public testing::Test {
   static TDLib*& current();
   static int16_t record(const void* data, int32_t bytes);
 };
+
+// The whole of a file as text.
+inline std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 }  // namespace processing_testing

@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::optional<std::string> storedPreset(const std::string& clsid, const std::string& name) {
   const auto key = platform::Registry().open(platform::RegistryRoot::CurrentUser,

@@ -150,12 +150,6 @@ TEST_F(HostScan, AtMost32767AreListed) {
   }
 }
 
-std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A library that kills the scan is skipped by every later scan.
 TEST_F(HostScan, ALibraryThatCrashesTheScanIsNeverLoadedAgain) {

@@ -17,6 +17,7 @@
 #include "editor/UndoModel.h"
 #include "processing/forms/StripForm.h"
 #include "support/MouseDocument.h"
+#include "support/PcmBytes.h"
 #include "support/ScriptedModalDialogs.h"
 
 namespace {
@@ -27,11 +28,7 @@ using processing_testing::workFiles;
 using testing_support::dialogs;
 using testing_support::modalDialogs;
 
-Samples frames(std::initializer_list<std::pair<int, int16_t>> runs) {
-  Samples out;
-  for (const auto& [count, value] : runs) out.insert(out.end(), size_t(count), value);
-  return out;
-}
+using testing_support::frames;
 
 // Scenario 1's loop: one quiet run of 60 frames at bytes 200 .. 320.
 const Samples kOneRun = frames({{100, 1000}, {60, 0}, {100, 1000}, {30, 5}, {100, 1000}});

@@ -24,13 +24,7 @@ using Samples = std::vector<int16_t>;
 using processing::SilentRun;
 using processing::StripPoints;
 
-// Runs of frames: {count, value} for mono, each frame (value, value) for stereo.
-Samples frames(std::initializer_list<std::pair<int, int16_t>> runs, uint16_t channels = 1) {
-  Samples out;
-  for (const auto& [count, value] : runs)
-    for (int i = 0; i < count * channels; ++i) out.push_back(value);
-  return out;
-}
+using testing_support::frames;
 
 std::vector<uint8_t> bytesOf(const Samples& samples) {
   return fixtures::pcm16(samples, fixtures::Order::Little);

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -28,6 +30,15 @@ inline Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 inline Bytes bytesSince(const Bytes& bytes, size_t from) {
   return Bytes(bytes.begin() + std::ptrdiff_t(from < bytes.size() ? from : bytes.size()),
                bytes.end());
+}
+
+// Samples in runs of frames: {count, value} for mono, each frame (value, value) for stereo.
+inline std::vector<int16_t> frames(std::initializer_list<std::pair<int, int16_t>> runs,
+                                   uint16_t channels = 1) {
+  std::vector<int16_t> out;
+  for (const auto& [count, value] : runs)
+    for (int i = 0; i < count * channels; ++i) out.push_back(value);
+  return out;
 }
 
 }  // namespace testing_support

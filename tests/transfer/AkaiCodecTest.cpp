@@ -11,12 +11,10 @@ namespace {
 
 using namespace transfer::akai;
 using testing_support::hexBytes;
+using testing_support::slice;
 using testing_support::zeros;
 using testing_support::operator+;
 
-std::vector<uint8_t> slice(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
-  return {bytes.begin() + long(from), bytes.begin() + long(from + count)};
-}
 
 std::vector<uint8_t> repeat(const std::string& hex, size_t times) {
   std::vector<uint8_t> out;

@@ -15,9 +15,6 @@ using Kind = SimAkaiSampler::FaultKind;
 
 using AkaiSampleTransfer = AkaiFixture;
 
-std::vector<uint8_t> slice(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
-  return {bytes.begin() + long(from), bytes.begin() + long(from + count)};
-}
 
 const std::vector<uint8_t>* messageOf(const SimAkaiSampler& sampler, uint8_t function, size_t nth = 0) {
   for (const auto& m : sampler.messages())

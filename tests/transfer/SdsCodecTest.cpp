@@ -14,21 +14,17 @@
 #include "support/TempFolder.h"
 #include "support/Tools.h"
 #include "transfer/SdsCodec.h"
+#include "transfer/SdsRamp.h"
 #include "transfer/SmdiFixture.h"
 
 namespace {
 
 using namespace transfer;
 using testing_support::hexBytes;
+using testing_support::ramp;
 using testing_support::zeros;
 using testing_support::operator+;
 
-// The ramp sᵢ = 661i − 32768 of 100 words.
-std::vector<int16_t> ramp() {
-  std::vector<int16_t> samples;
-  for (int i = 0; i < 100; ++i) samples.push_back(int16_t(661 * i - 32768));
-  return samples;
-}
 
 std::vector<uint8_t> packetOfRamp(uint8_t channel, uint8_t number) {
   const std::vector<int16_t> all = ramp();

@@ -14,6 +14,7 @@
 #include "support/SimSdsSampler.h"
 #include "support/TempFolder.h"
 #include "support/Tools.h"
+#include "transfer/SdsRamp.h"
 #include "transfer/SmdiFixture.h"
 
 namespace {
@@ -46,11 +47,6 @@ std::vector<std::string> answers(SimSdsSampler& sim) {
 const Bytes kHeader2 = hexBytes("F0 7E 00 01 02 00 10 14 31 01 03 00 00 00 00 00 03 00 00 7F F7");
 const Bytes kPacket2 = hexBytes("F0 7E 00 02 00 40 00 00 00 00 00 7F 7F 60") + zeros(111) + hexBytes("5C F7");
 
-std::vector<int16_t> ramp() {
-  std::vector<int16_t> words;
-  for (int i = 0; i < 100; ++i) words.push_back(int16_t(661 * i - 32768));
-  return words;
-}
 
 TEST(SimSdsSampler, ReceivesAndAnswers) {
   struct Row {

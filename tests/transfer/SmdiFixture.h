@@ -33,6 +33,10 @@ inline std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<
   return a;
 }
 inline std::vector<uint8_t> zeros(size_t n) { return std::vector<uint8_t>(n, 0); }
+// count bytes of `bytes` from `from` on.
+inline std::vector<uint8_t> slice(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
+  return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(from + count)};
+}
 
 // Passes every block on and keeps a copy of it as submitted.
 class RecordingLayer final : public platform::aspi::Layer {

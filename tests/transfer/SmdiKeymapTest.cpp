@@ -31,9 +31,6 @@ Bytes slotName(const std::string& sixteen) {
   for (const char c : sixteen) out.insert(out.end(), {uint8_t(uint8_t(c) >> 4), uint8_t(uint8_t(c) & 15)});
   return out;
 }
-Bytes slice(const Bytes& b, size_t from, size_t count) {
-  return Bytes(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(from + count));
-}
 
 TEST_F(SmdiKeymap, A3000MapsOverTheSamplersOwnNames) {
   holdNames({"INIT", "LOOP001     ", "LOOP002"});

@@ -15,13 +15,11 @@ namespace {
 
 using testing_support::hexBytes;
 using testing_support::operator+;
+using testing_support::slice;
 using namespace transfer::yamaha;
 using transfer::KeymapRequest;
 using Bytes = std::vector<uint8_t>;
 
-Bytes slice(const Bytes& b, size_t from, size_t count) {
-  return Bytes(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(from + count));
-}
 Bytes repeated(const std::string& hex, int times) {
   Bytes out;
   for (int i = 0; i < times; ++i) out = out + hexBytes(hex);
