@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "SdsFixture.h"
 #include "platform/MainLoop.h"
 #include "platform/Midi.h"
@@ -31,8 +33,9 @@ using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPeerClient = "BrackenloopPeer";
-constexpr const char* kPeerIn = "sampler in";
-constexpr const char* kPeerOut = "sampler out";
+// Named after this process, so a test finds its own peer on a shared server.
+const std::string kPeerIn = "sampler in " + std::to_string(getpid());
+const std::string kPeerOut = "sampler out " + std::to_string(getpid());
 
 // The other client. What it hears is kept with the time it came; with a sampler given,
 // every block also goes to it on the main thread and its answers go straight back.
@@ -105,11 +108,11 @@ class JackPeer {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The index of the device whose name holds `part`, or -1.
-int deviceNamed(platform::MidiPort& port, const char* part) {
+// The index of the device whose name ends in `part`, or -1.
+int deviceNamed(platform::MidiPort& port, const std::string& part) {
   for (int i = 0; i < port.numDevs(); ++i) {
     port.DeviceID = i;
-    if (port.ProductName().find(part) != std::string::npos) return i;
+    if (port.ProductName().ends_with(part)) return i;
   }
   return -1;
 }
