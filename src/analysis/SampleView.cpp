@@ -12,9 +12,23 @@ SampleView::SampleView(const platform::SampleSource& source, int64_t sampleSize,
     : source_(source),
       size_(std::max<int64_t>(sampleSize, 0)),
       channels_(channels),
+      inPlace_(source.bytesInPlace()),
+      inPlaceSize_(inPlace_ != nullptr ? std::min(size_, source.size()) : 0),
       frameBytes_(2 * int64_t(std::max(channels, 1))) {}
 
 void SampleView::readChannel(int64_t first, int64_t frames, int16_t* out) const {
+  if (frames <= 0) return;
+  // Windows at the sample's edges take the checked road, which reads zeros outside.
+  const int64_t lastByte = first + (frames - 1) * frameBytes_ + 2;
+  if (first < 0 || lastByte > inPlaceSize_) {
+    readThroughSource(first, frames, out);
+    return;
+  }
+  const uint8_t* at = inPlace_ + first;
+  for (int64_t f = 0; f < frames; ++f, at += frameBytes_) out[f] = int16_t(platform::readLE16(at));
+}
+
+void SampleView::readThroughSource(int64_t first, int64_t frames, int16_t* out) const {
   // Bytes are fetched in pieces so a long range needs no buffer of its own size.
   constexpr int64_t kPieceBytes = 4096;
   uint8_t piece[kPieceBytes];

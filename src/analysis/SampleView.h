@@ -1,7 +1,8 @@
 #pragma once
 // A read-only view of 16-bit PCM for the hit finder: samples by byte offset, zero outside
 // [0, size), read through the source's own offsets so it never shares a read position
-// with the player. Nothing is copied but the few frames a window asks for.
+// with the player. A source held in memory is read where it lies; any other is copied
+// a few frames at a time.
 
 #include <array>
 #include <cstdint>
@@ -22,9 +23,14 @@ class SampleView {
   void readChannel(int64_t first, int64_t frames, int16_t* out) const;
 
  private:
+  void readThroughSource(int64_t first, int64_t frames, int16_t* out) const;
+
   const platform::SampleSource& source_;
   int64_t size_;
   int channels_;
+  // The source's bytes and how many of them the view may read in place.
+  const uint8_t* inPlace_;
+  int64_t inPlaceSize_;
   int64_t frameBytes_;
 };
 

@@ -21,6 +21,7 @@ class MemoryStream final : public SampleSource {
   // Writes n bytes at offset, growing the stream when the write runs past its end.
   void writeAt(int64_t offset, const void* src, int64_t n);
   int64_t readAt(int64_t offset, void* dst, int64_t n) const override;
+  const uint8_t* bytesInPlace() const override { return bytes_.data(); }
 
   // Takes over a finished buffer in one step (a load commits only on success).
   void assign(RawBytes&& bytes) { bytes_ = std::move(bytes); }

@@ -283,4 +283,61 @@ TEST(HitFinder, PositionsPastTheEndStayOnTheLastFrameOfTheirChannel) {
   EXPECT_EQ(analysis::keepInSample(view, 4006), 3998);
 }
 
+// The same bytes, reachable only through readAt: what the view does with a source it
+// cannot read in place.
+class CopyingSource final : public platform::SampleSource {
+ public:
+  explicit CopyingSource(const platform::MemoryStream& stream) : stream_(stream) {}
+  int64_t readAt(int64_t offset, void* dst, int64_t n) const override {
+    return stream_.readAt(offset, dst, n);
+  }
+  int64_t size() const override { return stream_.size(); }
+
+ private:
+  const platform::MemoryStream& stream_;
+};
+
+TEST(HitFinder, InPlaceReadingFindsWhatCopyingFinds) {
+  // Loops with hits at both edges, noise throughout, a view shorter than its stream and an
+  // odd length: every window near an edge leaves the in-place road.
+  struct Case {
+    const char* name;
+    int channels;
+    int64_t frames;
+    int64_t viewTrim;  // bytes of the stream the view leaves out at the end
+    uint32_t seed;     // 0: bursts on silence
+  } cases[] = {{"mono bursts", 1, 30000, 0, 0},    {"stereo bursts", 2, 30000, 0, 0},
+               {"mono noise", 1, 50001, 0, 7},     {"stereo noise", 2, 40000, 0, 11},
+               {"stereo, view cut", 2, 30000, 1000, 0}, {"mono, odd cut", 1, 20000, 3, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pcm pcm(c.channels, c.frames);
+    if (c.seed != 0) pcm.noise(c.seed);
+    for (int64_t f : {int64_t(5), int64_t(4100), int64_t(12000), c.frames - 150})
+      for (int ch = 0; ch < c.channels; ++ch) pcm.burst(f + 37 * ch, ch);
+    const platform::MemoryStream stream = pcm.stream();
+    ASSERT_NE(stream.bytesInPlace(), nullptr);
+    const CopyingSource copying(stream);
+    ASSERT_EQ(copying.bytesInPlace(), nullptr);
+    const int64_t size = pcm.bytes() - c.viewTrim;
+
+    doc::PointTable inPlace{};
+    doc::PointTable copied{};
+    const doc::TAnalysisSettings settings;
+    const auto a = analysis::findHits(SampleView(stream, size, c.channels), 44100, settings,
+                                      0.63, false, inPlace, 0);
+    const auto b = analysis::findHits(SampleView(copying, size, c.channels), 44100, settings,
+                                      0.63, false, copied, 0);
+    ASSERT_EQ(a.count, b.count);
+    ASSERT_GT(a.count, 0);
+    for (int32_t n = 0; n <= a.count + 1; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(inPlace[size_t(n)].Position, copied[size_t(n)].Position);
+      EXPECT_EQ(inPlace[size_t(n)].Channel, copied[size_t(n)].Channel);
+      EXPECT_EQ(inPlace[size_t(n)].Strength, copied[size_t(n)].Strength);
+      EXPECT_EQ(inPlace[size_t(n)].Enabled, copied[size_t(n)].Enabled);
+    }
+  }
+}
+
 }  // namespace
