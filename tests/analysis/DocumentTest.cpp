@@ -88,8 +88,6 @@ class DocumentTest : public testing::Test {
   RecordingHost host;
 };
 
-}  // namespace
-
 TEST(PointRecord, TwelveBytesFieldByField) {
   const TPointRecord point{0x01020304, -1, 1, 0, 2, 0};
   uint8_t bytes[kRecordBytes];
@@ -287,3 +285,5 @@ TEST(FoundOverflow, CountsEachChangeFromClearToSet) {
   EXPECT_EQ(FoundOverflowRaises, before + 2);
   clearFoundOverflow();
 }
+
+}  // namespace

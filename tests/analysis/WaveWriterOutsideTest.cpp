@@ -165,8 +165,6 @@ struct Pick {
   int every;  // take every n-th source sample from start
 };
 
-}  // namespace
-
 TEST_F(WaveWriterOutsideTest, TableOfWrites) {
   Samples source;
   for (uint32_t i = 0; i < 100002; ++i) source.push_back(int16_t((i * 2654435761u) >> 16));
@@ -241,3 +239,5 @@ TEST_F(WaveWriterOutsideTest, SmoothedScenarios) {
   checkWithOutsideReaders(files);
   checkWithReader(files);
 }
+
+}  // namespace

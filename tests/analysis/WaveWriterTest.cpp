@@ -113,8 +113,6 @@ const Bytes kMonoAiffHeader = {
     0x40, 0x0E, 0xAC, 0x44, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x53, 0x53, 0x4E, 0x44,
     0x00, 0x00, 0x03, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-}  // namespace
-
 TEST_F(WaveWriterTest, MonoHeadersAndData) {
   const Samples samples = rampSamples(500, -9000, 37);
   setSample(samples, 1);
@@ -367,3 +365,5 @@ TEST_F(WaveWriterTest, BusySmootherIsNotShared) {
   analysis::WriteWaveFile(path("later.wav"), 0, 200, 1);
   EXPECT_FALSE(doc::WriteFailed);
 }
+
+}  // namespace
