@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/MemoryStream.h"
@@ -64,4 +67,48 @@ TEST(MemoryStream, GrowingAfterACutShowsZerosNotTheOldBytes) {
     c.grow(stream, nine);
     EXPECT_EQ(std::vector<uint8_t>(stream.data(), stream.data() + stream.size()), c.bytes);
   }
+}
+
+namespace {
+
+// The VmFlags line of the mapping of /proc/self/smaps that holds `at`.
+std::string mappingFlags(const void* at) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto address = reinterpret_cast<uintptr_t>(at);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    unsigned long long from = 0;
+    unsigned long long to = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2 && line.find(':') > 20) {
+      inside = address >= from && address < to;
+      continue;
+    }
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(MemoryStream, ASampleSizedBlockAsksForHugePages) {
+  const std::string mode = [] {
+    std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(f, text);
+    return text;
+  }();
+  MemoryStream small;
+  small.setSize(4096);
+  MemoryStream large;
+  large.setSize(int64_t(6) << 20);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(large.data()) % (uintptr_t(2) << 20), 0u);
+  large.data()[(int64_t(6) << 20) - 1] = 7;
+  MemoryStream copy;
+  copy.assign(std::vector<uint8_t>(size_t(3) << 20, 1));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(copy.data()) % (uintptr_t(2) << 20), 0u);
+  if (mode.empty()) GTEST_SKIP() << "this kernel has no transparent huge pages";
+  // "hg": the range was advised MADV_HUGEPAGE.
+  EXPECT_NE(mappingFlags(large.data()).find(" hg"), std::string::npos);
+  EXPECT_NE(mappingFlags(copy.data()).find(" hg"), std::string::npos);
+  EXPECT_EQ(mappingFlags(small.data()).find(" hg"), std::string::npos);
 }
