@@ -221,8 +221,8 @@ TEST_F(Sf2BankTest, ZonesUpToWhatTheBagIndexesCountAndNoMore) {
       {"8,191 linked stereo segments", [&] { return linkedSegments(8191); }, true, 16382},
       {"8,193 linked stereo segments", [&] { return linkedSegments(8193); }, false, 16386},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+  // One row's checks; a failed assertion ends the row, not the table.
+  const auto check = [&](const Row& row) {
     testing_support::dialogs().reset();
     std::filesystem::remove_all(folder());
     std::filesystem::create_directories(folder());
@@ -232,15 +232,16 @@ TEST_F(Sf2BankTest, ZonesUpToWhatTheBagIndexesCountAndNoMore) {
     if (!row.saved) testing_support::dialogs().answer(platform::BoxButton::Ok);
     const exporting::BankSaveResult result = exporting::runBankSave(bank);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1);
+    std::vector<std::string> boxes;
+    for (const auto& box : testing_support::dialogs().boxes()) boxes.push_back(box.request.text);
     if (!row.saved) {
       EXPECT_EQ(result.failed, std::vector<std::string>{path("old.sf2")});
-      ASSERT_EQ(testing_support::dialogs().boxes().size(), 1u);
-      EXPECT_EQ(testing_support::dialogs().boxes()[0].request.text, exporting::kSf2SaveErrorText);
+      EXPECT_EQ(boxes, std::vector<std::string>{exporting::kSf2SaveErrorText});
       EXPECT_EQ(readFile(path("old.sf2")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-      continue;
+      return;
     }
     EXPECT_EQ(result.written, std::vector<std::string>{path("old.sf2")});
-    EXPECT_TRUE(testing_support::dialogs().boxes().empty());
+    EXPECT_TRUE(boxes.empty());
     const auto riff = testing_support::readRiff(readFile(path("old.sf2")));
     ASSERT_TRUE(riff);
     EXPECT_EQ(riff->find("LIST:pdta/inst")->u16(42), row.zones);  // "EOI"'s bag
@@ -252,6 +253,10 @@ TEST_F(Sf2BankTest, ZonesUpToWhatTheBagIndexesCountAndNoMore) {
     EXPECT_EQ(igen.u16(16 * (row.zones - 1) + 12), 53u);  // the last zone's sample ID
     EXPECT_EQ(igen.u16(16 * (row.zones - 1) + 14), row.zones - 1);
     EXPECT_EQ(riff->find("LIST:pdta/shdr")->size, 46 * (row.zones + 1));
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    check(row);
   }
 }
 
