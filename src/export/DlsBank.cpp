@@ -247,48 +247,50 @@ void WriteDlsWave(RiffWriter& w, const BankJob& job, const BankPass& pass, int k
 
 namespace {
 
-RiffLayout dlsLayout(const BankJob& job, const BankPass& pass,
-                     const std::array<analysis::Guid, 2>& guids) {
-  return [&job, &pass, &guids](RiffWriter& w) {
-    const bool gig = job.isGig;
-    const int n = int(pass.segments.size());
-    w.beginList("RIFF", "DLS ");
-    w.beginList("LIST", "INFO");
-    for (const InfoEntry& item : kCollectionInfo)
-      WriteInfoItem(w, item.id, item.text, item.width, gig);
-    w.end();
-    w.beginChunk("vers");
-    for (const uint16_t v : gig ? std::array<uint16_t, 4>{0, 1, 0xE154, 0x0130}
-                                : std::array<uint16_t, 4>{0, 1, 1, 0})
-      w.le16(v);
-    w.end();
-    w.beginChunk("colh");
+void layOutDls(RiffWriter& w, const BankJob& job, const BankPass& pass,
+               const std::array<analysis::Guid, 2>& guids) {
+  const bool gig = job.isGig;
+  const int n = int(pass.segments.size());
+  w.beginList("RIFF", "DLS ");
+  w.beginList("LIST", "INFO");
+  for (const InfoEntry& item : kCollectionInfo) WriteInfoItem(w, item.id, item.text, item.width, gig);
+  w.end();
+  w.beginChunk("vers");
+  for (const uint16_t v : gig ? std::array<uint16_t, 4>{0, 1, 0xE154, 0x0130}
+                              : std::array<uint16_t, 4>{0, 1, 1, 0})
+    w.le16(v);
+  w.end();
+  w.beginChunk("colh");
+  w.le32(1);
+  w.end();
+  if (gig) {
+    guidChunk(w, guids[0]);
+  } else {
+    w.beginChunk("msyn");
     w.le32(1);
     w.end();
-    if (gig) {
-      guidChunk(w, guids[0]);
-    } else {
-      w.beginChunk("msyn");
-      w.le32(1);
-      w.end();
-    }
-    w.beginList("LIST", "lins");
-    instrument(w, job, pass, guids[1]);
-    w.end();
-    if (gig) sampleGroups(w);
+  }
+  w.beginList("LIST", "lins");
+  instrument(w, job, pass, guids[1]);
+  w.end();
+  if (gig) sampleGroups(w);
 
-    w.beginChunk("ptbl");
-    w.le32(8);
-    w.count32(n);
-    const int64_t table = w.position();
-    w.fill(4 * size_t(n));
-    w.end();
-    w.beginList("LIST", "wvpl");
-    const int64_t pool = w.position();
-    for (int k = 1; k <= n; ++k) WriteDlsWave(w, job, pass, k, pool, table + 4 * (k - 1));
-    w.end();
-    w.end();
-  };
+  w.beginChunk("ptbl");
+  w.le32(8);
+  w.count32(n);
+  const int64_t table = w.position();
+  w.fill(4 * size_t(n));
+  w.end();
+  w.beginList("LIST", "wvpl");
+  const int64_t pool = w.position();
+  for (int k = 1; k <= n; ++k) WriteDlsWave(w, job, pass, k, pool, table + 4 * (k - 1));
+  w.end();
+  w.end();
+}
+
+RiffLayout dlsLayout(const BankJob& job, const BankPass& pass,
+                     const std::array<analysis::Guid, 2>& guids) {
+  return [&job, &pass, &guids](RiffWriter& w) { layOutDls(w, job, pass, guids); };
 }
 
 }  // namespace
