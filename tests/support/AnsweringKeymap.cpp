@@ -18,10 +18,4 @@ exporting::KeymapAnswer AnsweringKeymap::showForTrack() {
   return answer;
 }
 
-exporting::KeymapAnswer AnsweringKeymap::showForSegmentFiles() {
-  exporting::KeymapAnswer answer = showModal(exporting::kKeymapHelpContext, false);
-  shows.back().forSegmentFiles = true;
-  return answer;
-}
-
 }  // namespace testing_support

@@ -15,7 +15,6 @@ class AnsweringKeymap final : public exporting::KeymapSettings {
     int helpContext;
     bool forMidiSave;
     bool forTrack = false;
-    bool forSegmentFiles = false;
   };
   explicit AnsweringKeymap(exporting::KeymapAnswer answer) : answer_(answer) {}
   // With the snapshot's box and level, OK.
@@ -25,7 +24,6 @@ class AnsweringKeymap final : public exporting::KeymapSettings {
   exporting::KeymapAnswer showModal(int helpContext, bool forMidiSave) override;
   exporting::KeymapSnapshot current() const override { return answer_.snapshot; }
   exporting::KeymapAnswer showForTrack() override;
-  exporting::KeymapAnswer showForSegmentFiles() override;
 
   std::vector<Show> shows;
   int shown() const { return int(shows.size()); }
