@@ -1,8 +1,9 @@
 #pragma once
-// What several benchmarks share: a scratch folder under $TMPDIR, and the peak resident
-// memory, reset per case.
+// What several benchmarks share: a scratch folder under $TMPDIR (one of the process's
+// own where a run removes it), and the peak resident memory, reset per case.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,12 @@ inline std::string scratchFolder(const std::string& name) {
   const std::string folder = std::string(dir && *dir ? dir : "/tmp") + "/" + name;
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+// A scratch folder of this process's own, so that two runs at once never clear each
+// other's files.
+inline std::string processScratchFolder(const std::string& name) {
+  return scratchFolder(name + "-" + std::to_string(getpid()));
 }
 
 // Makes the next getrusage() peak start from what is resident now.

@@ -1,9 +1,10 @@
 // SoundFont and GigaSampler banks of a stereo 44.1 kHz sample with 8192 points per
 // channel: linked (one pass of 8193 two-channel segments) and as two channels (every
 // point in each of two passes, as a bank of linked stereo with a channel item unticked
-// is cut), at 2.5 and 10 minutes. Throughput counts the source bytes; the peak memory
+// is cut), at 2.5 and 10 minutes. A linked SoundFont takes 8190 points: its 8191
+// segments give 16,382 zones, and its 16-bit bag indexes count no more than 16,383. Throughput counts the source bytes; the peak memory
 // above the sample's own must stay flat as the sample grows, since the audio streams
-// from the smoother into the file. Files go to $TMPDIR.
+// from the smoother into the file. Files go to a folder of the run's own under $TMPDIR.
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,9 @@
 namespace {
 
 constexpr int kPoints = 8192;
+constexpr int kLinkedSf2Points = 8190;
 
-void fillSample(int64_t frames) {
+void fillSample(int64_t frames, int points) {
   const int64_t bytes = frames * 4;
   bench_support::fillRandomSample(bytes);
   doc::SampleChannels = 2;
@@ -34,23 +36,23 @@ void fillSample(int64_t frames) {
   doc::LeftLocator = 0;
   doc::RightLocator = bytes;
   doc::SegmentPoints = {};
-  const int64_t step = frames / (kPoints + 1);
-  for (int i = 1; i <= kPoints; ++i) {
+  const int64_t step = frames / (points + 1);
+  for (int i = 1; i <= points; ++i) {
     doc::TPointRecord& p = doc::SegmentPoints[size_t(i)];
     p.Position = uint32_t(step * i * 4);
     p.Channel = 1;
     p.Enabled = 1;
   }
-  doc::SegmentCount = kPoints;
-  doc::SegmentPoints[size_t(kPoints + 1)].Position = uint32_t(bytes);
+  doc::SegmentCount = points;
+  doc::SegmentPoints[size_t(points + 1)].Position = uint32_t(bytes);
 }
 
 void BM_Bank(benchmark::State& state) {
   const bool gig = state.range(0) == 1;
   const bool apart = state.range(1) == 1;
   const int64_t frames = int64_t(double(state.range(2)) / 10.0 * 60.0 * 44100);
-  fillSample(frames);
-  const std::string folder = bench_support::scratchFolder("brackenloop-bench-banks");
+  fillSample(frames, gig || apart ? kPoints : kLinkedSf2Points);
+  const std::string folder = bench_support::processScratchFolder("brackenloop-bench-banks");
   exporting::KeymapSnapshot keymap;
   keymap.interval = 0;
   exporting::BankJob job = exporting::makeBankJob(folder + (gig ? "/bank.gig" : "/bank.sf2"),

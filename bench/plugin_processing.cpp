@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +36,7 @@ TDLib* inverter(benchmark::State& state) {
   static std::optional<TDLib> bridge;
   static bool ready = false;
   if (!bridge) {
-    const fs::path folder = bench_support::scratchFolder("blpluginbench-" + std::to_string(getpid()));
+    const fs::path folder = bench_support::processScratchFolder("blpluginbench");
     const fs::path plugin = "/usr/lib/ladspa/inv_1429.so";
     if (fs::exists(plugin)) {
       fs::create_symlink(plugin, fs::path(folder) / "inv_1429.so");

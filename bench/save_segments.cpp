@@ -1,7 +1,8 @@
 // Save Segments In Loop on a 10-minute stereo 44100 Hz sample with the channels edited
 // apart: 4096 points per channel (4097 files per pass), or all 8192 on one channel
 // (8193 files in its pass); and Save of the whole sample, whose throughput counts the
-// source bytes. Files go to $TMPDIR; every file ends with the sync and rename of a save.
+// source bytes. Files go to a folder of the run's own under $TMPDIR; every file ends
+// with the sync and rename of a save.
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ void setPoints(int left, int right) {
 void BM_SaveSegmentsInLoop(benchmark::State& state) {
   fillSample();
   setPoints(int(state.range(0)), int(state.range(1)));
-  const std::string folder = bench_support::scratchFolder("brackenloop-bench-seg");
+  const std::string folder = bench_support::processScratchFolder("brackenloop-bench-seg");
   const exporting::SaveJob job =
       exporting::makeSaveJob(exporting::SaveKind::Segments, folder + "/loop.wav");
   int files = 0;
@@ -74,7 +75,7 @@ void BM_SaveSegmentsInLoop(benchmark::State& state) {
 
 void BM_SaveSample(benchmark::State& state) {
   fillSample();
-  const std::string folder = bench_support::scratchFolder("brackenloop-bench-seg");
+  const std::string folder = bench_support::processScratchFolder("brackenloop-bench-seg");
   const exporting::SaveJob job =
       exporting::makeSaveJob(exporting::SaveKind::Sample, folder + "/whole.wav");
   for (auto _ : state) {

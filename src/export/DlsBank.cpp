@@ -1,7 +1,6 @@
 #include "export/DlsBank.h"
 
 #include <array>
-#include <vector>
 
 #include "analysis/WaveWriter.h"
 #include "export/SaveNames.h"
@@ -92,7 +91,7 @@ void region(RiffWriter& w, const BankJob& job, const BankPass& pass, int k) {
   w.le16(0);
   w.le16(0);
   w.le32(job.isGig ? 0 : 1);
-  w.le32(uint32_t(k - 1));
+  w.count32(k - 1);
   w.end();
   if (job.isGig) WriteGigRegionExtras(w, job, pass, k);
   w.end();
@@ -110,7 +109,7 @@ void instrument(RiffWriter& w, const BankJob& job, const BankPass& pass,
     guidChunk(w, guid);
   }
   w.beginChunk("insh");
-  w.le32(uint32_t(n));
+  w.count32(n);
   w.le32(0);
   w.le32(0);
   w.end();
@@ -160,7 +159,7 @@ void WriteInfoItem(RiffWriter& w, FourCC id, std::string_view text, size_t width
 
 void WriteGigRegionExtras(RiffWriter& w, const BankJob& job, const BankPass& pass, int k) {
   const bool linked = linkedPass(job, pass);
-  const uint32_t wave = uint32_t(k - 1);
+  const int wave = k - 1;
   w.beginChunk("3lnk");
   w.le32(linked ? 2 : 1);
   if (linked) {
@@ -169,10 +168,12 @@ void WriteGigRegionExtras(RiffWriter& w, const BankJob& job, const BankPass& pas
   } else {
     w.fill(40);
   }
-  std::vector<uint32_t> waves(32, kNoWave);
-  waves[0] = wave;
-  waves[linked ? 1 : 31] = wave;
-  for (const uint32_t v : waves) w.le32(v);
+  for (size_t slot = 0; slot < 32; ++slot) {
+    if (slot == 0 || slot == (linked ? 1 : 31))
+      w.count32(wave);
+    else
+      w.le32(kNoWave);
+  }
   w.end();
 
   w.beginList("LIST", "3prg");
@@ -207,7 +208,7 @@ void WriteDlsWave(RiffWriter& w, const BankJob& job, const BankPass& pass, int k
   const uint16_t bits = job.save.format.bits;
   const uint32_t rate = job.save.format.rate;
 
-  w.patchLE32(tableSlot, uint32_t(w.position() - poolStart));
+  w.patchCount32(tableSlot, w.position() - poolStart);
   w.beginList("LIST", "wave");
   w.beginChunk("fmt ");
   w.le16(1);
@@ -244,14 +245,11 @@ void WriteDlsWave(RiffWriter& w, const BankJob& job, const BankPass& pass, int k
   w.end();
 }
 
-platform::SaveStatus WriteDlsBank(const BankJob& job, const BankPass& pass) {
-  const bool gig = job.isGig;
-  std::array<analysis::Guid, 2> guids{};
-  if (gig && !(job.guid && job.guid(guids[0]) && job.guid(guids[1])))
-    return {false, "no random bytes for the instrument's IDs"};
+namespace {
 
-  RiffWriter w(pass.name);
-  if (!w.open()) return {false, w.reason()};
+void layOutDls(RiffWriter& w, const BankJob& job, const BankPass& pass,
+               const std::array<analysis::Guid, 2>& guids) {
+  const bool gig = job.isGig;
   const int n = int(pass.segments.size());
   w.beginList("RIFF", "DLS ");
   w.beginList("LIST", "INFO");
@@ -279,7 +277,7 @@ platform::SaveStatus WriteDlsBank(const BankJob& job, const BankPass& pass) {
 
   w.beginChunk("ptbl");
   w.le32(8);
-  w.le32(uint32_t(n));
+  w.count32(n);
   const int64_t table = w.position();
   w.fill(4 * size_t(n));
   w.end();
@@ -288,8 +286,25 @@ platform::SaveStatus WriteDlsBank(const BankJob& job, const BankPass& pass) {
   for (int k = 1; k <= n; ++k) WriteDlsWave(w, job, pass, k, pool, table + 4 * (k - 1));
   w.end();
   w.end();
-  if (!w.commit()) return {false, w.reason()};
-  return {true, {}};
+}
+
+RiffLayout dlsLayout(const BankJob& job, const BankPass& pass,
+                     const std::array<analysis::Guid, 2>& guids) {
+  return [&job, &pass, &guids](RiffWriter& w) { layOutDls(w, job, pass, guids); };
+}
+
+}  // namespace
+
+std::string DlsBankMisfit(const BankJob& job, const BankPass& pass) {
+  const std::array<analysis::Guid, 2> noIds{};
+  return riffMisfit(dlsLayout(job, pass, noIds));
+}
+
+platform::SaveStatus WriteDlsBank(const BankJob& job, const BankPass& pass) {
+  std::array<analysis::Guid, 2> guids{};
+  if (job.isGig && !(job.guid && job.guid(guids[0]) && job.guid(guids[1])))
+    return {false, "no random bytes for the instrument's IDs"};
+  return saveRiffFile(pass.name, dlsLayout(job, pass, guids));
 }
 
 }  // namespace exporting

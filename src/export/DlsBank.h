@@ -29,8 +29,13 @@ void WriteDlsWave(RiffWriter& w, const BankJob& job, const BankPass& pass, int k
 // The GigaSampler chunks of region k after its "wlnk".
 void WriteGigRegionExtras(RiffWriter& w, const BankJob& job, const BankPass& pass, int k);
 
+// Why the pass's bank cannot be written in the format (a count, index or size past its
+// field), empty when it can; nothing is written or read.
+std::string DlsBankMisfit(const BankJob& job, const BankPass& pass);
+
 // Writes the pass's bank under pass.name. Every ID is taken before the file is made;
-// without them nothing is written. The old file stays when the write fails.
+// without them nothing is written. The old file stays when the write fails, and a bank
+// that cannot be represented is refused before anything is written.
 platform::SaveStatus WriteDlsBank(const BankJob& job, const BankPass& pass);
 
 }  // namespace exporting

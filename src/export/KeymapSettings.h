@@ -30,6 +30,9 @@ class KeymapSettings {
   // For the track export, whose notes number the segments: only the name and smoothing
   // can be changed, and no key range applies.
   virtual KeymapAnswer showForTrack() { return showModal(kKeymapHelpContext, false); }
+  // For numbered WAV files, which need no keys: the range warning still shows, but OK
+  // stays enabled.
+  virtual KeymapAnswer showForSegmentFiles() { return showModal(kKeymapHelpContext, false); }
 };
 
 // Answers OK with the window's start values: box ticked, level 30; it sets the writer's

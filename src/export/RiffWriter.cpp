@@ -11,13 +11,20 @@ namespace {
 
 constexpr size_t kFlushBytes = 1 << 16;
 constexpr int64_t kMaxRiffBytes = 0xFFFFFFFFll;
+constexpr int64_t kMax16 = 0xFFFF;
+constexpr int64_t kMax32 = 0xFFFFFFFFll;
+constexpr const char* kPast16 = "a count or an index past its 16-bit field";
+constexpr const char* kPast32 = "a count or an index past its 32-bit field";
+
+bool within(int64_t v, int64_t top) { return v >= 0 && v <= top; }
 
 }  // namespace
 
-RiffWriter::RiffWriter(const std::string& name) : file_(name) {}
+RiffWriter::RiffWriter(const std::string& name, Mode mode)
+    : measuring_(mode == Mode::Measure), file_(name) {}
 
 bool RiffWriter::open() {
-  if (!file_.open()) fail(nullptr);
+  if (!measuring_ && !file_.open()) fail(nullptr);
   return ok_;
 }
 
@@ -32,6 +39,7 @@ const std::string& RiffWriter::reason() const {
 
 bool RiffWriter::flush() {
   if (!ok_) return false;
+  if (measuring_) return true;
   if (!buffer_.empty() && !file_.write(buffer_.data(), int64_t(buffer_.size())))
     fail(nullptr);
   flushed_ += int64_t(buffer_.size());
@@ -41,6 +49,10 @@ bool RiffWriter::flush() {
 
 void RiffWriter::bytes(const uint8_t* data, size_t n) {
   if (!ok_) return;
+  if (measuring_) {
+    flushed_ += int64_t(n);
+    return;
+  }
   buffer_.insert(buffer_.end(), data, data + n);
   if (buffer_.size() >= kFlushBytes) flush();
 }
@@ -65,8 +77,22 @@ void RiffWriter::le32(uint32_t v) {
 
 void RiffWriter::fill(size_t n, uint8_t value) {
   if (!ok_) return;
+  if (measuring_) {
+    flushed_ += int64_t(n);
+    return;
+  }
   buffer_.insert(buffer_.end(), n, value);
   if (buffer_.size() >= kFlushBytes) flush();
+}
+
+void RiffWriter::count16(int64_t v) {
+  if (!within(v, kMax16)) return fail(kPast16);
+  le16(uint16_t(v));
+}
+
+void RiffWriter::count32(int64_t v) {
+  if (!within(v, kMax32)) return fail(kPast32);
+  le32(uint32_t(v));
 }
 
 void RiffWriter::field(std::string_view text, size_t width, uint8_t value) {
@@ -76,7 +102,7 @@ void RiffWriter::field(std::string_view text, size_t width, uint8_t value) {
 }
 
 void RiffWriter::patchLE32(int64_t offset, uint32_t v) {
-  if (!ok_) return;
+  if (!ok_ || measuring_) return;
   uint8_t b[4];
   platform::writeLE32(b, v);
   if (offset >= flushed_) {
@@ -84,6 +110,11 @@ void RiffWriter::patchLE32(int64_t offset, uint32_t v) {
     return;
   }
   if (!file_.writeAt(offset, b, 4)) fail(nullptr);
+}
+
+void RiffWriter::patchCount32(int64_t offset, int64_t v) {
+  if (!within(v, kMax32)) return fail(kPast32);
+  patchLE32(offset, uint32_t(v));
 }
 
 void RiffWriter::beginChunk(FourCC chunk) {
@@ -110,6 +141,10 @@ void RiffWriter::end() {
 void RiffWriter::audio(uint8_t level, int64_t start, int stride, int outChannels,
                        int64_t length) {
   if (!flush()) return;
+  if (measuring_) {
+    flushed_ += analysis::SmoothedLength(length, level);
+    return;
+  }
   analysis::SaveSink sink(file_);
   if (!analysis::copySmoothedData(level, sink, start, stride, outChannels, false, length))
     return fail(file_.reason().empty() ? "the smoother is in use" : nullptr);
@@ -119,8 +154,24 @@ void RiffWriter::audio(uint8_t level, int64_t start, int stride, int outChannels
 bool RiffWriter::commit() {
   if (!open_.empty()) fail("a chunk left open");
   if (!flush()) return false;
-  if (!file_.commit()) fail(nullptr);
+  if (!measuring_ && !file_.commit()) fail(nullptr);
   return ok_;
+}
+
+std::string riffMisfit(const RiffLayout& layout) {
+  RiffWriter measure({}, RiffWriter::Mode::Measure);
+  layout(measure);
+  if (measure.commit()) return {};
+  return measure.reason().empty() ? std::string("the layout failed") : measure.reason();
+}
+
+platform::SaveStatus saveRiffFile(const std::string& name, const RiffLayout& layout) {
+  if (std::string why = riffMisfit(layout); !why.empty()) return {false, std::move(why)};
+  RiffWriter w(name);
+  if (!w.open()) return {false, w.reason()};
+  layout(w);
+  if (!w.commit()) return {false, w.reason()};
+  return {true, {}};
 }
 
 }  // namespace exporting

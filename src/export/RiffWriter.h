@@ -4,8 +4,12 @@
 // Fields go out one by one in little-endian order; the audio streams through the
 // smoother straight into the file. After the first failure every call does nothing and
 // commit() fails, so a writer checks once at the end; the old file then stays.
+// A measuring writer lays the same file out without opening or reading anything, so a
+// file whose sizes, counts or indexes do not fit their fields is refused before a byte
+// of it is written.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +22,8 @@ using FourCC = std::string_view;  // exactly four characters
 
 class RiffWriter {
  public:
-  explicit RiffWriter(const std::string& name);
+  enum class Mode { Write, Measure };
+  explicit RiffWriter(const std::string& name, Mode mode = Mode::Write);
 
   bool open();
   // "RIFF" or "LIST" with its form or list type; end() closes it.
@@ -30,12 +35,17 @@ class RiffWriter {
   void id(FourCC id);
   void le16(uint16_t v);
   void le32(uint32_t v);
+  // A count or an index in a 16- or 32-bit field: a value the field cannot hold fails
+  // the writer instead of wrapping.
+  void count16(int64_t v);
+  void count32(int64_t v);
   void bytes(const uint8_t* data, size_t n);
   void fill(size_t n, uint8_t value = 0);
   // The text cut to `width` bytes, then `value` up to width.
   void field(std::string_view text, size_t width, uint8_t value = 0);
   // A 32-bit value at an offset already written (a table filled in later).
   void patchLE32(int64_t offset, uint32_t v);
+  void patchCount32(int64_t offset, int64_t v);
 
   // SmoothedLength(length, level) bytes of SampleStream's audio from `start`, as the
   // wave writer takes them (stride 2 for one channel of stereo).
@@ -52,6 +62,7 @@ class RiffWriter {
   bool flush();
   void fail(const char* why);
 
+  const bool measuring_;
   platform::AtomicSave file_;
   std::vector<uint8_t> buffer_;  // not yet handed to the file, from offset flushed_
   int64_t flushed_ = 0;
@@ -59,5 +70,13 @@ class RiffWriter {
   bool ok_ = true;
   std::string reason_;
 };
+
+// Everything a file holds, written to the writer it is given.
+using RiffLayout = std::function<void(RiffWriter&)>;
+// The layout measured: why its file cannot be written, empty when it can.
+std::string riffMisfit(const RiffLayout& layout);
+// Measures the layout, then writes it under `name`; a file that does not fit is refused
+// with nothing written, the old one left as it was.
+platform::SaveStatus saveRiffFile(const std::string& name, const RiffLayout& layout);
 
 }  // namespace exporting

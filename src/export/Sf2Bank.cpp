@@ -26,14 +26,15 @@ constexpr std::array<const char*, 12> kMonths = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
+// Links, starts and ends as counted, each checked against its field when written.
 struct Sample {
   WaveSource source;
   int segment = 1;  // k
   int16_t pan = 0;
   uint16_t type = Mono;
-  uint16_t link = 0;
-  uint32_t start = 0;
-  uint32_t end = 0;
+  int64_t link = 0;
+  int64_t start = 0;
+  int64_t end = 0;
 };
 
 std::vector<Sample> samplesOf(const BankJob& job, const BankPass& pass) {
@@ -46,8 +47,8 @@ std::vector<Sample> samplesOf(const BankJob& job, const BankPass& pass) {
       samples.push_back({waveOf(job, pass, segment), number});
       continue;
     }
-    const uint16_t left = uint16_t(samples.size());
-    samples.push_back({channelOf(segment, 0), number, -kPan, Left, uint16_t(left + 1)});
+    const int64_t left = int64_t(samples.size());
+    samples.push_back({channelOf(segment, 0), number, -kPan, Left, left + 1});
     samples.push_back({channelOf(segment, 1), number, kPan, Right, left});
   }
   return samples;
@@ -84,9 +85,9 @@ void sampleData(RiffWriter& w, const BankJob& job, std::vector<Sample>& samples)
   for (Sample& sample : samples) {
     const WaveSource& s = sample.source;
     w.audio(job.smoothPercent, s.start, s.stride, s.outChannels, s.length);
-    sample.start = uint32_t(point);
+    sample.start = point;
     point += analysis::SmoothedLength(s.length, job.smoothPercent) / 2;
-    sample.end = uint32_t(point);
+    sample.end = point;
     w.fill(2 * kZeroPoints);
     point += kZeroPoints;
   }
@@ -102,7 +103,7 @@ void terminalZeros(RiffWriter& w, FourCC id, size_t n) {
 
 void presets(RiffWriter& w, const BankJob& job, const BankPass& pass,
              const std::vector<Sample>& samples) {
-  const uint16_t count = uint16_t(samples.size());
+  const int64_t count = int64_t(samples.size());
   w.beginList("LIST", "pdta");
   w.beginChunk("phdr");
   w.field(job.presetName, kNameWidth);
@@ -125,11 +126,11 @@ void presets(RiffWriter& w, const BankJob& job, const BankPass& pass,
   w.field("Brackenloop", kNameWidth);
   w.le16(0);
   w.field("EOI", kNameWidth);
-  w.le16(count);
+  w.count16(count);
   w.end();
   w.beginChunk("ibag");
-  for (uint32_t r = 0; r <= count; ++r) {
-    w.le16(uint16_t(4 * r));
+  for (int64_t r = 0; r <= count; ++r) {
+    w.count16(4 * r);
     w.le16(0);
   }
   w.end();
@@ -144,7 +145,7 @@ void presets(RiffWriter& w, const BankJob& job, const BankPass& pass,
     w.le16(RootKey);
     w.le16(uint16_t(bankKey(samples[i].segment, job.keymap)));
     w.le16(SampleId);
-    w.le16(uint16_t(i));
+    w.count16(int64_t(i));
   }
   w.fill(4);
   w.end();
@@ -152,13 +153,14 @@ void presets(RiffWriter& w, const BankJob& job, const BankPass& pass,
   for (size_t i = 0; i < samples.size(); ++i) {
     const Sample& s = samples[i];
     // A slice shorter than ten points keeps Start ≤ loop start ≤ loop end ≤ End.
-    const uint32_t loopStart = std::min(s.start + 8, s.end);
-    const uint32_t loopEnd = std::clamp(s.end >= 2 ? s.end - 2 : 0, loopStart, s.end);
+    const int64_t loopStart = std::min(s.start + 8, s.end);
+    const int64_t loopEnd = std::clamp(s.end >= 2 ? s.end - 2 : int64_t(0), loopStart, s.end);
     w.field("BL" + paddedNumber(int(i) + 1, pass.width), kNameWidth);
-    for (const uint32_t v : {s.start, s.end, loopStart, loopEnd, job.save.format.rate}) w.le32(v);
+    for (const int64_t v : {s.start, s.end, loopStart, loopEnd}) w.count32(v);
+    w.le32(job.save.format.rate);
     w.fill(1, kRootKey);
     w.fill(1, 0);
-    w.le16(s.link);
+    w.count16(s.link);
     w.le16(s.type);
   }
   w.field("EOS", kNameWidth);
@@ -174,17 +176,27 @@ std::string sf2Date(const BankDate& date) {
   return month + " " + std::to_string(date.day) + " ," + std::to_string(date.year);
 }
 
+namespace {
+
+RiffLayout sf2Layout(const BankJob& job, const BankPass& pass) {
+  return [&job, &pass](RiffWriter& w) {
+    std::vector<Sample> samples = samplesOf(job, pass);
+    w.beginList("RIFF", "sfbk");
+    info(w, job);
+    sampleData(w, job, samples);
+    presets(w, job, pass, samples);
+    w.end();
+  };
+}
+
+}  // namespace
+
+std::string Sf2BankMisfit(const BankJob& job, const BankPass& pass) {
+  return riffMisfit(sf2Layout(job, pass));
+}
+
 platform::SaveStatus WriteSf2Bank(const BankJob& job, const BankPass& pass) {
-  std::vector<Sample> samples = samplesOf(job, pass);
-  RiffWriter w(pass.name);
-  if (!w.open()) return {false, w.reason()};
-  w.beginList("RIFF", "sfbk");
-  info(w, job);
-  sampleData(w, job, samples);
-  presets(w, job, pass, samples);
-  w.end();
-  if (!w.commit()) return {false, w.reason()};
-  return {true, {}};
+  return saveRiffFile(pass.name, sf2Layout(job, pass));
 }
 
 void ShowSf2SaveError() { platform::messageBox(platform::BoxIcon::Error, kSf2SaveErrorText); }

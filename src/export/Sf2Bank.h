@@ -16,7 +16,11 @@ inline constexpr const char* kSf2SaveErrorText =
 // "December 14 ,2026": the English month name whatever the locale.
 std::string sf2Date(const BankDate& date);
 
-// Writes the pass's bank under pass.name; the old file stays when the write fails.
+// Why the pass's bank cannot be a SoundFont (a zone, sample or point past its field, or
+// past 4 GB), empty when it can; nothing is written or read.
+std::string Sf2BankMisfit(const BankJob& job, const BankPass& pass);
+// Writes the pass's bank under pass.name; the old file stays when the write fails, and a
+// bank that cannot be represented is refused before anything is written.
 platform::SaveStatus WriteSf2Bank(const BankJob& job, const BankPass& pass);
 
 // The error box, on the main thread.

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +32,7 @@
 #include "export/SaveSettings.h"
 #include "export/SegmentTables.h"
 #include "export/forms/SaveDialogs.h"
+#include "export/forms/Unit6.h"
 #include "export/forms/savedform.h"
 #include "support/AnsweringKeymap.h"
 #include "support/EnvVar.h"
@@ -412,6 +414,54 @@ TEST_F(SaveCommands, AFailedPartSaveAsksAndYesRunsItsCommandAgain) {
   // The segments around the one in the way were written all the same.
   for (const char* name : {"loop1.wav", "loop3.wav", "loop4.wav"})
     EXPECT_EQ(fs::file_size(T / "seg" / name), 13044u) << name;
+}
+
+// Numbered WAV files need no keys: with 80 segments, past the top key, the keymap
+// window warns but lets Save Segments In Loop go on, and all 80 files are written. The
+// sound bank command, with the same window and segments, keeps OK disabled.
+TEST_F(SaveCommands, SegmentsPastTheTopKeyAreStillSavedAsNumberedFiles) {
+  fs::create_directories(T / "seg");
+  loadMono(8000, (T / "loop.wav").string());
+  std::vector<uint32_t> points;
+  for (uint32_t i = 1; i < 80; ++i) points.push_back(100 * i);
+  setPoints(points);
+  TForm6 keymap;
+  keymap.EditorSmooth = 0;  // the files keep their segments' lengths
+  exporting::installKeymapSettings(&keymap);
+  struct Seen {
+    bool warning;
+    bool ok;
+  };
+  std::vector<Seen> seen;
+  const auto answerTheWindow = [&] {
+    QTimer::singleShot(0, [&] {
+      seen.push_back({keymap.Label4->isVisible(), keymap.Button1->isEnabled()});
+      (keymap.Button1->isEnabled() ? keymap.Button1 : keymap.Button3)->click();
+    });
+  };
+
+  answerTheWindow();
+  saveDialogs().answerPath((T / "seg" / "loop.wav").string());
+  window->SplitMenuItemClick();
+  waitForSave();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].warning);
+  EXPECT_TRUE(seen[0].ok);
+  EXPECT_EQ(std::distance(fs::directory_iterator(T / "seg"), {}), 80);
+  for (int k = 1; k <= 80; ++k) {
+    const std::string name = std::string("loop") + (k < 10 ? "0" : "") + std::to_string(k) + ".wav";
+    const Bytes file = readFile(T / "seg" / name);
+    ASSERT_EQ(file.size(), 144u) << name;
+    EXPECT_EQ(tail(file, 44), monoSource(100 * (k - 1), 100 * k, false)) << name;
+  }
+
+  answerTheWindow();
+  window->SaveSFItemClick();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[1].warning);
+  EXPECT_FALSE(seen[1].ok);
+  EXPECT_EQ(saveDialogs().shown().size(), 1u);
+  EXPECT_FALSE(doc::Busy);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -113,6 +114,22 @@ TEST_F(BankFilesForOutsideCheck, WriteEveryScenario) {
   doc::FirstChannel = doc::LastChannel = 2;
   bank("right.dls", "dls", true, false,
        {{{1002, 1500, 2, 1}, {4002, 2000, 2, 1}, {8002, 3500, 2, 1}}}, 0, true);
+}
+
+// The most zones a SoundFont's 16-bit bag indexes count, to be read back whole: 16,383
+// mono samples of two points each, on the keys from 48 up, the last ones held at 127.
+TEST_F(BankFilesForOutsideCheck, WriteTheLargestSoundFont) {
+  const int zones = 16383;
+  const exporting::BankJob j = manySamples(root + "/largest.sf2", zones);
+  const auto status = exporting::WriteSf2Bank(j, j.passes.at(0));
+  ASSERT_TRUE(status.saved) << status.reason;
+  Entry e{"largest.sf2", "sf2", {}, {}};
+  for (int k = 0; k < zones; ++k) {
+    const int key = std::min(48 + k, 127);
+    e.keys.push_back({key, key});
+    e.segments.push_back({4 * int64_t(k), 4, 1, 1});
+  }
+  entries.push_back(std::move(e));
 }
 
 // Four 0.5 s sines of 250, 400, 630 and 1000 Hz, one bar of 2 s: the template and the

@@ -1,5 +1,7 @@
 #include "BankFixture.h"
 
+#include <string>
+
 #include "analysis/Document.h"
 
 namespace bank_fixture {
@@ -41,6 +43,16 @@ void BankTest::scenarioB(const std::vector<save_fixture::Point>& points, bool li
   doc::StereoLinked = linked;
   doc::FirstChannel = 1;
   doc::LastChannel = linked ? 1 : 2;
+}
+
+exporting::BankJob BankTest::manySamples(const std::string& name, int samples) {
+  setSample(1, 4 * int64_t(samples));
+  exporting::BankJob bank = job(name, false, false);
+  exporting::BankPass& pass = bank.passes.at(0);
+  pass.segments.clear();
+  for (int k = 0; k < samples; ++k) pass.segments.push_back({{}, 4 * int64_t(k), 4, 1, 1, k + 1});
+  pass.width = int(std::to_string(samples + 1).size());
+  return bank;
 }
 
 }  // namespace bank_fixture

@@ -23,6 +23,9 @@ class BankTest : public save_fixture::SaveTest {
   void scenarioA();
   // Scenario B: stereo 16000 bytes, locators 1000/15000, the points given.
   void scenarioB(const std::vector<save_fixture::Point>& points, bool linked);
+  // A SoundFont job of `samples` mono samples of two points each, side by side from byte
+  // 0 of a mono sample just that long: more samples than a document's points can cut.
+  exporting::BankJob manySamples(const std::string& name, int samples);
 
   exporting::KeymapSnapshot keymap;
   int guidsTaken = 0;

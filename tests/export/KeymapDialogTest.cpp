@@ -279,4 +279,50 @@ TEST_F(KeymapDialog, TheTrackUseLeavesOnlyTheNameAndSmoothingAndNoRangeCheck) {
   EXPECT_FALSE(form.Button1->isEnabled());
 }
 
+// Numbered WAV files need no keys: shown for them, the dialog still warns when the
+// samples run past the top key, but OK stays enabled and ends the show with OK. The
+// next show for anything else checks the range again.
+TEST_F(KeymapDialog, ForSegmentFilesTheWarningShowsAndOkStaysEnabled) {
+  struct Row {
+    const char* what;
+    int points;
+    bool whiteKeys;
+    bool warning;
+  };
+  const Row rows[] = {
+      {"10 points", 10, false, false},
+      {"79 points: top 127", 79, false, true},
+      {"white keys, 46 points", 46, true, true},
+      {"8192 points", 8192, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    regionWithPoints(row.points);
+    TForm6 form;
+    form.CheckBox2->setChecked(row.whiteKeys);
+    bool warned = false, okEnabled = false;
+    QTimer::singleShot(0, [&] {
+      warned = form.Label4->isVisible();
+      okEnabled = form.Button1->isEnabled();
+      if (okEnabled)
+        form.Button1->click();
+      else
+        form.Button3->click();
+    });
+    const exporting::KeymapAnswer answer = form.showForSegmentFiles();
+    EXPECT_EQ(warned, row.warning);
+    EXPECT_TRUE(okEnabled);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(form.Button1->isEnabled(), !row.warning);
+
+    bool okForBanks = true;
+    QTimer::singleShot(0, [&] {
+      okForBanks = form.Button1->isEnabled();
+      form.Button3->click();
+    });
+    form.showModal(exporting::kKeymapHelpContext, false);
+    EXPECT_EQ(okForBanks, !row.warning);
+  }
+}
+
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "BankFixture.h"
 #include "analysis/Document.h"
 #include "analysis/WaveSmoother.h"
 #include "export/Sf2Bank.h"
+#include "export/fontsave.h"
 #include "support/RiffTree.h"
+#include "support/ScriptedDialogs.h"
 
 namespace {
 
@@ -190,6 +193,71 @@ TEST_F(Sf2BankTest, AFailedWriteKeepsTheOldBank) {
   EXPECT_FALSE(status.saved);
   EXPECT_EQ(readFile(path("old.sf2")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1);
+}
+
+// The instrument's bag indexes are 16-bit and step four generators a zone, so a
+// SoundFont holds at most 65535 div 4 = 16,383 zones. One more, or the 16,386 zones of
+// 8,193 linked stereo segments, is refused with the writer's box and nothing written:
+// the old bank stays as it was.
+TEST_F(Sf2BankTest, ZonesUpToWhatTheBagIndexesCountAndNoMore) {
+  const auto linkedSegments = [this](int segments) {
+    setSample(2, 8 * int64_t(segments));
+    std::vector<save_fixture::Point> points;
+    for (int i = 1; i < segments; ++i) points.push_back({8 * int64_t(i)});
+    setPoints(points);
+    doc::StereoLinked = true;
+    doc::FirstChannel = doc::LastChannel = 1;
+    return job(path("old.sf2"), false, false);
+  };
+  struct Row {
+    const char* what;
+    std::function<exporting::BankJob()> bank;
+    bool saved;
+    uint32_t zones;
+  };
+  const Row rows[] = {
+      {"16,383 mono zones", [&] { return manySamples(path("old.sf2"), 16383); }, true, 16383},
+      {"16,384 mono zones", [&] { return manySamples(path("old.sf2"), 16384); }, false, 16384},
+      {"8,191 linked stereo segments", [&] { return linkedSegments(8191); }, true, 16382},
+      {"8,193 linked stereo segments", [&] { return linkedSegments(8193); }, false, 16386},
+  };
+  // One row's checks; a failed assertion ends the row, not the table.
+  const auto check = [&](const Row& row) {
+    testing_support::dialogs().reset();
+    std::filesystem::remove_all(folder());
+    std::filesystem::create_directories(folder());
+    { std::ofstream(path("old.sf2")) << "old"; }
+    const exporting::BankJob bank = row.bank();
+    ASSERT_EQ(bank.passes.size(), 1u);
+    if (!row.saved) testing_support::dialogs().answer(platform::BoxButton::Ok);
+    const exporting::BankSaveResult result = exporting::runBankSave(bank);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1);
+    std::vector<std::string> boxes;
+    for (const auto& box : testing_support::dialogs().boxes()) boxes.push_back(box.request.text);
+    if (!row.saved) {
+      EXPECT_EQ(result.failed, std::vector<std::string>{path("old.sf2")});
+      EXPECT_EQ(boxes, std::vector<std::string>{exporting::kSf2SaveErrorText});
+      EXPECT_EQ(readFile(path("old.sf2")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+      return;
+    }
+    EXPECT_EQ(result.written, std::vector<std::string>{path("old.sf2")});
+    EXPECT_TRUE(boxes.empty());
+    const auto riff = testing_support::readRiff(readFile(path("old.sf2")));
+    ASSERT_TRUE(riff);
+    EXPECT_EQ(riff->find("LIST:pdta/inst")->u16(42), row.zones);  // "EOI"'s bag
+    const RiffChunk& ibag = *riff->find("LIST:pdta/ibag");
+    ASSERT_EQ(ibag.size, 4 * (row.zones + 1));
+    EXPECT_EQ(ibag.u16(4 * row.zones), 4 * row.zones);
+    const RiffChunk& igen = *riff->find("LIST:pdta/igen");
+    ASSERT_EQ(igen.size, 16 * row.zones + 4);
+    EXPECT_EQ(igen.u16(16 * (row.zones - 1) + 12), 53u);  // the last zone's sample ID
+    EXPECT_EQ(igen.u16(16 * (row.zones - 1) + 14), row.zones - 1);
+    EXPECT_EQ(riff->find("LIST:pdta/shdr")->size, 46 * (row.zones + 1));
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    check(row);
+  }
 }
 
 TEST(Sf2Date, EnglishMonths) {

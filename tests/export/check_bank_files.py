@@ -223,8 +223,11 @@ def check_extract(tool, path, entry, folder, expected):
     if code != 0:
         return [f"{tool} exit {code}"]
     problems = []
+    extracted = {}
+    for f in sorted(os.listdir(out)):
+        extracted.setdefault(f.split("_", 1)[0], f)
     for number, (channels, data) in expected.items():
-        name = next((f for f in os.listdir(out) if f.startswith(f"{number}_")), None)
+        name = extracted.get(str(number))
         if not name:
             problems.append(f"{tool}: no file for sample {number}")
             continue

@@ -190,7 +190,7 @@ void TMainForm::StartSaveSelected() {
 void TMainForm::SplitMenuItemClick() {
   SaveJob job = exporting::makeSaveJob(SaveKind::Segments);
   if (doc::FileLoaded && refuseEmpty(job)) return;
-  const exporting::KeymapAnswer answer = exporting::keymapSettings().showModal();
+  const exporting::KeymapAnswer answer = exporting::keymapSettings().showForSegmentFiles();
   if (!answer.ok || !doc::FileLoaded) return;
   job.level = exporting::smoothingLevel(answer);
   saving::SaveDialogState& dialog = saveDialogs().SaveDialog;

@@ -184,6 +184,14 @@ exporting::KeymapAnswer TForm6::showForTrack() {
   return answer;
 }
 
+exporting::KeymapAnswer TForm6::showForSegmentFiles() {
+  ForSegmentFiles = 1;
+  const exporting::KeymapAnswer answer = showModal(exporting::kKeymapHelpContext, false);
+  ForSegmentFiles = 0;
+  DoBoxes();
+  return answer;
+}
+
 KeymapSnapshot TForm6::current() const {
   KeymapSnapshot s;
   s.note = UpDown1->value();
@@ -272,7 +280,8 @@ void TForm6::DoBoxes() {
   // The track's notes number its segments; no key range applies to them.
   const bool passes = ForTrack != 0 || rangeCheck(current(), KeymapCount, ForMidiSave != 0);
   Label4->setVisible(!passes);
-  Button1->setEnabled(passes);
+  // Numbered WAV files need no keys: the warning only tells.
+  Button1->setEnabled(passes || ForSegmentFiles != 0);
 }
 
 void TForm6::Button2Click() {

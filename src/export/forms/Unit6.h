@@ -30,6 +30,8 @@ class TForm6 final : public QDialog, public exporting::KeymapSettings {
   // exec() with every control but the name and smoothing disabled, each one given back
   // its state after.
   exporting::KeymapAnswer showForTrack() override;
+  // exec() with OK enabled whatever the range check says; the warning still shows.
+  exporting::KeymapAnswer showForSegmentFiles() override;
 
   // ---- Handlers ----
   void FormCreate();
@@ -46,6 +48,7 @@ class TForm6 final : public QDialog, public exporting::KeymapSettings {
   int HelpContext = exporting::kKeymapHelpContext;
   uint8_t ForMidiSave = 0;
   uint8_t ForTrack = 0;
+  uint8_t ForSegmentFiles = 0;
 
   QLineEdit* Edit1 = nullptr;
   QLineEdit* Label1 = nullptr;
