@@ -134,6 +134,7 @@ TEST(SamplerDrivers, StoringCells) {
 
 using testing_support::serveFor;
 using testing_support::WaitingThread;
+using testing_support::serveMainLoop;
 
 TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
   struct Row {
@@ -179,6 +180,57 @@ TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
       EXPECT_EQ(thread.wakes, row.resumes);
       EXPECT_EQ(next, row.next);
       EXPECT_EQ(failed, row.failed);
+      thread.terminate();
+      thread.resume();
+      thread.waitFor();
+    }
+  }
+}
+
+// A late second finish of the send that has ended: no second resume, no callback, and the
+// driver stays free for the next exchange.
+TEST(FinishSend, ASecondFinishOfTheSameSendChangesNothing) {
+  struct Row {
+    const char* what;
+    bool batch;
+    SendOutcome first, second;
+    int resumes, next, failed;
+  };
+  const std::vector<Row> rows{
+      {"stored, then failed", false, SendOutcome::Stored, SendOutcome::Failed, 1, 0, 0},
+      {"failed, then stored", false, SendOutcome::Failed, SendOutcome::Stored, 1, 0, 0},
+      {"batch stored, then stored", true, SendOutcome::Stored, SendOutcome::Stored, 0, 1, 0},
+      {"batch failed, then stored", true, SendOutcome::Failed, SendOutcome::Stored, 0, 0, 1},
+  };
+  for (const char* kind : {"SMDI", "Akai"}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(kind) + " " + row.what);
+      std::unique_ptr<StoringDriver> driver;
+      if (std::string(kind) == "SMDI")
+        driver = std::make_unique<TSMIDIDriver>();
+      else
+        driver = std::make_unique<TAkaiS2000Driver>();
+      WaitingThread thread;
+      thread.start();
+      ASSERT_TRUE(serveFor([&] { return thread.isSuspended(); }));
+      driver->SetBatchThread(&thread);
+      int next = 0;
+      int failed = 0;
+      SampleSend send;
+      send.Batch = row.batch;
+      send.Next = [&next] { ++next; };
+      send.Failed = [&failed] { ++failed; };
+      ASSERT_TRUE(driver->beginSend(send));
+      driver->finishSend(row.first);
+      // The thread back in its suspend, as it is when a late end comes.
+      ASSERT_TRUE(serveFor([&] { return thread.wakes == row.resumes && thread.isSuspended(); }));
+      driver->finishSend(row.second);
+      EXPECT_FALSE(driver->exchangeRunning());
+      serveMainLoop([&] { return thread.wakes > row.resumes; }, std::chrono::milliseconds(300));
+      EXPECT_EQ(thread.wakes, row.resumes);
+      EXPECT_EQ(next, row.next);
+      EXPECT_EQ(failed, row.failed);
+      EXPECT_TRUE(driver->beginExchange());
       thread.terminate();
       thread.resume();
       thread.waitFor();
