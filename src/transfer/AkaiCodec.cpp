@@ -1,7 +1,11 @@
 #include "transfer/AkaiCodec.h"
 
+#include <QByteArray>
+#include <QChar>
+#include <QFile>
+#include <QList>
+
 #include <algorithm>
-#include <cctype>
 
 namespace transfer::akai {
 
@@ -43,16 +47,21 @@ bool isAkai(Reply reply, uint8_t function, size_t least) {
 
 }  // namespace
 
-uint8_t codeOf(char c) {
-  const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-  const char* found = std::find(kCharacters, kCharacters + kLastCode + 1, upper);
-  return found == kCharacters + kLastCode + 1 ? kSpaceCode : uint8_t(found - kCharacters);
+uint8_t codeOf(char32_t c) {
+  const char32_t upper = QChar::toUpper(c);
+  const char* end = kCharacters + kLastCode + 1;
+  const char* found = upper < 0x80 ? std::find(kCharacters, end, char(upper)) : end;
+  return found == end ? kSpaceCode : uint8_t(found - kCharacters);
 }
 
+// The name's characters, decoded as the system encodes file names; each one code.
 NameCodes nameCodes(const std::string& name) {
   NameCodes codes;
   codes.fill(kSpaceCode);
-  for (size_t i = 0; i < std::min(name.size(), kNameCodes); ++i) codes[i] = codeOf(name[i]);
+  const QList<uint> characters =
+      QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))).toUcs4();
+  for (size_t i = 0; i < std::min(size_t(characters.size()), kNameCodes); ++i)
+    codes[i] = codeOf(char32_t(characters[qsizetype(i)]));
   return codes;
 }
 
