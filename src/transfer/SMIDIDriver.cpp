@@ -6,6 +6,7 @@
 
 #include "analysis/WaveSmoother.h"
 #include "platform/Dialogs.h"
+#include "transfer/ScsiSense.h"
 
 namespace transfer {
 
@@ -22,8 +23,6 @@ namespace {
 
 constexpr uint8_t kStatusCheckCondition = 0x02;
 constexpr uint8_t kStatusBusy = 0x08;
-constexpr uint8_t kSenseNotReady = 0x02;
-constexpr uint8_t kSenseUnitAttention = 0x06;
 constexpr uint8_t kProcessorDevice = 3;
 constexpr uint32_t kReceivePacketRoom = 32768;
 
@@ -148,8 +147,8 @@ std::span<const uint8_t> TSMIDIDriver::received() const {
 bool TSMIDIDriver::targetBusy() const {
   if (srb_.TargStat == kStatusBusy) return true;
   if (srb_.TargStat != kStatusCheckCondition) return false;
-  const uint8_t key = srb_.SenseArea[2] & 0x0F;
-  return key == kSenseNotReady || key == kSenseUnitAttention;
+  const std::optional<SenseData> sense = senseOf(srb_);
+  return sense && (sense->key == kSenseNotReady || sense->key == kSenseUnitAttention);
 }
 
 bool TSMIDIDriver::commandDone() {
