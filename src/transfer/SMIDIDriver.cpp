@@ -14,6 +14,7 @@ namespace aspi = platform::aspi;
 using namespace smdi;
 
 const char kNotSmdiCompliant[] = "Device is not SMIDI compliant!";
+const char kNoSamplerAtId[] = "No sampler found at SCSI ID ";
 const char kSamplerCommunicationError[] = "Error communicating with sampler";
 const char kSampleOutOfRange[] = "Error communicating with sampler\r\n\r\nSample out of range?";
 const char kOperationAborted[] = "Operation aborted!";
@@ -336,7 +337,11 @@ void TSMIDIDriver::Identify(TransferProc Done) {
 void TSMIDIDriver::identifyInquiryDone() {
   if (srb_.Status != aspi::SS_COMP || srb_.Transferred < 1 || inquiry_[0] != kProcessorDevice) {
     const std::string access = aspi::accessProblemText(srb_);
-    return fail(access.empty() ? kNotSmdiCompliant : access);
+    if (!access.empty()) return fail(access);
+    // Selection timed out: no device at all at that ID, which is not a device refused.
+    if (srb_.Status != aspi::SS_COMP && srb_.HaStat == aspi::HASTAT_SEL_TO)
+      return fail(kNoSamplerAtId + std::to_string(profile_.TargetId));
+    return fail(kNotSmdiCompliant);
   }
   const auto message = BuildSmdiHeader(kIdentify, 0);
   std::copy(message.begin(), message.end(), short_.begin());
