@@ -136,6 +136,32 @@ using testing_support::serveFor;
 using testing_support::WaitingThread;
 using testing_support::serveMainLoop;
 
+// An SMDI or Akai driver whose batch thread has started and waits in its suspend, and a
+// send that counts its callbacks.
+struct SendRig {
+  SendRig(const std::string& kind, bool batch) {
+    if (kind == "SMDI")
+      driver = std::make_unique<TSMIDIDriver>();
+    else
+      driver = std::make_unique<TAkaiS2000Driver>();
+    thread.start();
+    ready = serveFor([this] { return thread.isSuspended(); });
+    driver->SetBatchThread(&thread);
+    send.Batch = batch;
+    send.Next = [this] { ++next; };
+    send.Failed = [this] { ++failed; };
+  }
+  SendRig(const SendRig&) = delete;
+  SendRig& operator=(const SendRig&) = delete;
+
+  WaitingThread thread;  // stopped by its destructor, after the driver has gone
+  std::unique_ptr<StoringDriver> driver;
+  bool ready = false;
+  int next = 0;
+  int failed = 0;
+  SampleSend send;
+};
+
 TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
   struct Row {
     const char* what;
@@ -156,21 +182,13 @@ TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
   for (const char* kind : {"SMDI", "Akai"}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(kind) + " " + row.what);
-      std::unique_ptr<StoringDriver> driver;
-      if (std::string(kind) == "SMDI")
-        driver = std::make_unique<TSMIDIDriver>();
-      else
-        driver = std::make_unique<TAkaiS2000Driver>();
-      WaitingThread thread;
-      thread.start();
-      ASSERT_TRUE(serveFor([&] { return thread.isSuspended(); }));
-      driver->SetBatchThread(&thread);
-      int next = 0;
-      int failed = 0;
-      SampleSend send;
-      send.Batch = row.batch;
-      send.Next = [&next] { ++next; };
-      send.Failed = [&failed] { ++failed; };
+      SendRig rig(kind, row.batch);
+      ASSERT_TRUE(rig.ready);
+      StoringDriver* driver = rig.driver.get();
+      WaitingThread& thread = rig.thread;
+      const SampleSend& send = rig.send;
+      const int& next = rig.next;
+      const int& failed = rig.failed;
       ASSERT_TRUE(driver->beginSend(send));
       driver->finishSend(row.outcome);
       EXPECT_FALSE(driver->exchangeRunning());
@@ -180,9 +198,6 @@ TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
       EXPECT_EQ(thread.wakes, row.resumes);
       EXPECT_EQ(next, row.next);
       EXPECT_EQ(failed, row.failed);
-      thread.terminate();
-      thread.resume();
-      thread.waitFor();
     }
   }
 }
@@ -205,21 +220,13 @@ TEST(FinishSend, ASecondFinishOfTheSameSendChangesNothing) {
   for (const char* kind : {"SMDI", "Akai"}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(kind) + " " + row.what);
-      std::unique_ptr<StoringDriver> driver;
-      if (std::string(kind) == "SMDI")
-        driver = std::make_unique<TSMIDIDriver>();
-      else
-        driver = std::make_unique<TAkaiS2000Driver>();
-      WaitingThread thread;
-      thread.start();
-      ASSERT_TRUE(serveFor([&] { return thread.isSuspended(); }));
-      driver->SetBatchThread(&thread);
-      int next = 0;
-      int failed = 0;
-      SampleSend send;
-      send.Batch = row.batch;
-      send.Next = [&next] { ++next; };
-      send.Failed = [&failed] { ++failed; };
+      SendRig rig(kind, row.batch);
+      ASSERT_TRUE(rig.ready);
+      StoringDriver* driver = rig.driver.get();
+      WaitingThread& thread = rig.thread;
+      const SampleSend& send = rig.send;
+      const int& next = rig.next;
+      const int& failed = rig.failed;
       ASSERT_TRUE(driver->beginSend(send));
       driver->finishSend(row.first);
       // The thread back in its suspend, as it is when a late end comes.
@@ -231,9 +238,6 @@ TEST(FinishSend, ASecondFinishOfTheSameSendChangesNothing) {
       EXPECT_EQ(next, row.next);
       EXPECT_EQ(failed, row.failed);
       EXPECT_TRUE(driver->beginExchange());
-      thread.terminate();
-      thread.resume();
-      thread.waitFor();
     }
   }
 }

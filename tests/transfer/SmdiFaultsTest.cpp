@@ -138,6 +138,29 @@ TEST_F(SmdiFaults, EndsOfABatchSend) {
   }
 }
 
+// Sample 7 (LOOP, ten bytes) received into a document of four bytes: after the wait it
+// arrives whole, or the receive fails with the box and the document stays as it was.
+void receiveWaitsOrFails(SmdiTransferFixture& t, bool waits) {
+  t.status.clear();
+  dialogs().reset();
+  if (!waits) dialogs().answer(BoxButton::Ok);
+  t.stream.assign(std::vector<uint8_t>(4, 0x5A));
+  Received got;
+  t.driver.ReceiveSample(7, got.proc());
+  SmdiTransferFixture::run();
+  if (waits) {
+    ASSERT_FALSE(t.status.empty());
+    EXPECT_EQ(t.status.front(), "Waiting...");
+    EXPECT_TRUE(dialogs().boxes().empty());
+    EXPECT_EQ(got.args, (std::vector<int64_t>{1, 44099, 10}));
+    EXPECT_EQ(t.stream.size(), 10);
+  } else {
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{transfer::kSamplerCommunicationError});
+    EXPECT_EQ(got.args, (std::vector<int64_t>{0, 0, 0}));
+    EXPECT_EQ(t.stream.size(), 4);
+  }
+}
+
 TEST_F(SmdiFaults, ABusyTargetWaitsButOtherCheckConditionsFail) {
   struct Row {
     const char* what;
@@ -151,23 +174,8 @@ TEST_F(SmdiFaults, ABusyTargetWaitsButOtherCheckConditionsFail) {
                          Row{"medium error", aspi::SimBus::FaultKind::CheckCondition, 3, false}}) {
     SCOPED_TRACE(row.what);
     holdLoop();
-    status.clear();
-    dialogs().reset();
-    if (!row.waits) dialogs().answer(BoxButton::Ok);
     bus.addFault({row.kind, -1, 0x08, row.sense, 1});
-    stream.assign(std::vector<uint8_t>(4, 0x5A));
-    Received got;
-    driver.ReceiveSample(7, got.proc());
-    run();
-    if (row.waits) {
-      EXPECT_EQ(status.front(), "Waiting...");
-      EXPECT_EQ(got.args, (std::vector<int64_t>{1, 44099, 10}));
-      EXPECT_EQ(stream.size(), 10);
-    } else {
-      EXPECT_EQ(boxTexts(), std::vector<std::string>{transfer::kSamplerCommunicationError});
-      EXPECT_EQ(got.args, (std::vector<int64_t>{0, 0, 0}));
-      EXPECT_EQ(stream.size(), 4);
-    }
+    receiveWaitsOrFails(*this, row.waits);
   }
 }
 
@@ -349,24 +357,8 @@ TEST_F(SmdiFaults, SenseInEitherFormatDecidesTheWait) {
     holdLoop();
     SenseOnce target(sampler, 0x08, row.sense);
     bus.setTarget(0, 2, &target);
-    status.clear();
-    dialogs().reset();
-    if (!row.waits) dialogs().answer(BoxButton::Ok);
-    stream.assign(std::vector<uint8_t>(4, 0x5A));
-    Received got;
-    driver.ReceiveSample(7, got.proc());
-    run();
+    receiveWaitsOrFails(*this, row.waits);
     bus.setTarget(0, 2, &sampler);
-    if (row.waits) {
-      EXPECT_EQ(status.front(), "Waiting...");
-      EXPECT_TRUE(dialogs().boxes().empty());
-      EXPECT_EQ(got.args, (std::vector<int64_t>{1, 44099, 10}));
-      EXPECT_EQ(stream.size(), 10);
-    } else {
-      EXPECT_EQ(boxTexts(), std::vector<std::string>{transfer::kSamplerCommunicationError});
-      EXPECT_EQ(got.args, (std::vector<int64_t>{0, 0, 0}));
-      EXPECT_EQ(stream.size(), 4);
-    }
   }
 }
 
