@@ -184,20 +184,15 @@ TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
       SCOPED_TRACE(std::string(kind) + " " + row.what);
       SendRig rig(kind, row.batch);
       ASSERT_TRUE(rig.ready);
-      StoringDriver* driver = rig.driver.get();
-      WaitingThread& thread = rig.thread;
-      const SampleSend& send = rig.send;
-      const int& next = rig.next;
-      const int& failed = rig.failed;
-      ASSERT_TRUE(driver->beginSend(send));
-      driver->finishSend(row.outcome);
-      EXPECT_FALSE(driver->exchangeRunning());
+      ASSERT_TRUE(rig.driver->beginSend(rig.send));
+      rig.driver->finishSend(row.outcome);
+      EXPECT_FALSE(rig.driver->exchangeRunning());
       if (row.resumes) {
-        ASSERT_TRUE(serveFor([&] { return thread.wakes == 1 && thread.isSuspended(); }));
+        ASSERT_TRUE(serveFor([&] { return rig.thread.wakes == 1 && rig.thread.isSuspended(); }));
       }
-      EXPECT_EQ(thread.wakes, row.resumes);
-      EXPECT_EQ(next, row.next);
-      EXPECT_EQ(failed, row.failed);
+      EXPECT_EQ(rig.thread.wakes, row.resumes);
+      EXPECT_EQ(rig.next, row.next);
+      EXPECT_EQ(rig.failed, row.failed);
     }
   }
 }
@@ -222,22 +217,17 @@ TEST(FinishSend, ASecondFinishOfTheSameSendChangesNothing) {
       SCOPED_TRACE(std::string(kind) + " " + row.what);
       SendRig rig(kind, row.batch);
       ASSERT_TRUE(rig.ready);
-      StoringDriver* driver = rig.driver.get();
-      WaitingThread& thread = rig.thread;
-      const SampleSend& send = rig.send;
-      const int& next = rig.next;
-      const int& failed = rig.failed;
-      ASSERT_TRUE(driver->beginSend(send));
-      driver->finishSend(row.first);
+      ASSERT_TRUE(rig.driver->beginSend(rig.send));
+      rig.driver->finishSend(row.first);
       // The thread back in its suspend, as it is when a late end comes.
-      ASSERT_TRUE(serveFor([&] { return thread.wakes == row.resumes && thread.isSuspended(); }));
-      driver->finishSend(row.second);
-      EXPECT_FALSE(driver->exchangeRunning());
-      serveMainLoop([&] { return thread.wakes > row.resumes; }, std::chrono::milliseconds(300));
-      EXPECT_EQ(thread.wakes, row.resumes);
-      EXPECT_EQ(next, row.next);
-      EXPECT_EQ(failed, row.failed);
-      EXPECT_TRUE(driver->beginExchange());
+      ASSERT_TRUE(serveFor([&] { return rig.thread.wakes == row.resumes && rig.thread.isSuspended(); }));
+      rig.driver->finishSend(row.second);
+      EXPECT_FALSE(rig.driver->exchangeRunning());
+      serveMainLoop([&] { return rig.thread.wakes > row.resumes; }, std::chrono::milliseconds(300));
+      EXPECT_EQ(rig.thread.wakes, row.resumes);
+      EXPECT_EQ(rig.next, row.next);
+      EXPECT_EQ(rig.failed, row.failed);
+      EXPECT_TRUE(rig.driver->beginExchange());
     }
   }
 }
