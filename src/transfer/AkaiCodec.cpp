@@ -1,11 +1,10 @@
 #include "transfer/AkaiCodec.h"
 
-#include <QByteArray>
 #include <QChar>
-#include <QFile>
-#include <QList>
 
 #include <algorithm>
+
+#include "transfer/NameCharacters.h"
 
 namespace transfer::akai {
 
@@ -54,14 +53,11 @@ uint8_t codeOf(char32_t c) {
   return found == end ? kSpaceCode : uint8_t(found - kCharacters);
 }
 
-// The name's characters, decoded as the system encodes file names; each one code.
 NameCodes nameCodes(const std::string& name) {
   NameCodes codes;
   codes.fill(kSpaceCode);
-  const QList<uint> characters =
-      QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))).toUcs4();
-  for (size_t i = 0; i < std::min(size_t(characters.size()), kNameCodes); ++i)
-    codes[i] = codeOf(char32_t(characters[qsizetype(i)]));
+  const std::u32string characters = nameCharacters(name);
+  for (size_t i = 0; i < std::min(characters.size(), kNameCodes); ++i) codes[i] = codeOf(characters[i]);
   return codes;
 }
 
@@ -249,7 +245,7 @@ KeyRange programRange(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, in
 }
 
 std::string keygroupSampleName(const std::string& baseName, int k) {
-  std::string name = baseName.substr(0, std::min(baseName.find('.'), size_t(9)));
+  std::string name = firstCharacters(baseName.substr(0, baseName.find('.')), 9);
   std::string digits = std::to_string(k);
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   return name + digits;

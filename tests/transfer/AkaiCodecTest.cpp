@@ -272,6 +272,7 @@ TEST(AkaiCodec, KeygroupKeysNamesAndProgramRange) {
   EXPECT_EQ(keygroupSampleName("LOOP", 3), "LOOP003");
   EXPECT_EQ(keygroupSampleName("drumloop_long.wav", 1), "drumloop_001");
   EXPECT_EQ(keygroupSampleName("a.b.c", 1000), "a1000");
+  EXPECT_EQ(keygroupSampleName("Crème brûlée.wav", 2), "Crème brû002");  // 9 characters
 }
 
 }  // namespace
