@@ -2,7 +2,9 @@
 // script: its first byte picks the exchange (receive, send, listing, the A3000 key map's
 // walk of the names), then records of a
 // 16-bit big-endian length and that many bytes, each the reply to the next RECEIVE (cut
-// to the RECEIVE's length, as the bus does). The exchange must end in its one exit, a
+// to the RECEIVE's length, as the bus does). With bit 2 of the first byte set, the first
+// record is instead the sense data of a CHECK CONDITION that the first RECEIVE meets, in
+// whichever format its bytes give. The exchange must end in its one exit, a
 // receive must hand over a stream only whole and leave it alone otherwise, a key map must
 // reach the MIDI output whole or not at all, in clean system-exclusive blocks, and the
 // reply parser must never claim bytes that did not arrive.
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "DriverScript.h"
@@ -23,6 +26,7 @@
 #include "platform/Timers.h"
 #include "support/SimSmdiRig.h"
 #include "transfer/SMIDIDriver.h"
+#include "transfer/ScsiSense.h"
 #include "transfer/SmdiMessages.h"
 
 using fuzzing::require;
@@ -35,10 +39,17 @@ namespace smdi = transfer::smdi;
 class Script final : public aspi::SimTarget {
  public:
   std::deque<std::vector<uint8_t>> replies;
+  std::optional<std::vector<uint8_t>> sense;  // for the first RECEIVE
   int commands = 0;
   aspi::TargetReply execute(const aspi::Command& command) override {
     ++commands;
-    if (command.cdb.empty() || command.cdb[0] != smdi::kReceive || replies.empty()) return {};
+    if (command.cdb.empty() || command.cdb[0] != smdi::kReceive) return {};
+    if (sense) {
+      aspi::TargetReply check{0x02, {}, std::move(*sense)};
+      sense.reset();
+      return check;
+    }
+    if (replies.empty()) return {};
     aspi::TargetReply reply{0, std::move(replies.front()), {}};
     replies.pop_front();
     return reply;
@@ -63,6 +74,17 @@ struct Blocks final : platform::midi::LoopbackPeer {
   }
 };
 
+// The reader takes its fields from the bytes given and nowhere else.
+void checkSense(const std::vector<uint8_t>& bytes) {
+  const std::optional<transfer::SenseData> sense = transfer::readSense(bytes);
+  if (!sense) return;
+  require(sense->key < 16, "a sense key of more than four bits");
+  const bool descriptor = (bytes[0] & 0x7F) >= 0x72;
+  require(sense->key == (bytes[descriptor ? 1 : 2] & 0x0F), "a sense key from another byte");
+  const size_t ascAt = descriptor ? 2 : 12;
+  require(sense->asc == 0 || (ascAt < bytes.size() && sense->asc == bytes[ascAt]), "an ASC from another byte");
+}
+
 void checkParser(const std::vector<uint8_t>& bytes) {
   const auto reply = smdi::parseReply(bytes);
   if (!reply) return;
@@ -80,9 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::quietDriverWorld();
   if (size < 1) return 0;
   Script sampler;
+  const bool senseFirst = data[0] & 0x04;
   for (std::vector<uint8_t>& record : fuzzing::lengthPrefixedRecords(data, size)) {
     checkParser(record);
-    sampler.replies.push_back(std::move(record));
+    checkSense(record);
+    if (senseFirst && !sampler.sense)
+      sampler.sense = std::move(record);
+    else
+      sampler.replies.push_back(std::move(record));
   }
   const bool keymap = data[0] % 4 == 3;
   testing_support::SimSmdiRig rig(sampler, keymap ? transfer::YamahaA3000 : uint8_t(1 + (data[0] >> 4) % 4));

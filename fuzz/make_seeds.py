@@ -476,6 +476,16 @@ def smdi_seeds():
     put(target, "keymap_wait", smdi_script(3, [smdi_header(0, 2, b"INIT"), smdi_message(0x0102, 0),
                                                smdi_header(1, 2, b"\xe9LOOP001"), smdi_message(0x0002, 0)]))
     put(target, "keymap_none", smdi_script(3, [smdi_message(0x0002, 0)]))
+    # Bit 2: the first record is sense data that the first RECEIVE meets.
+    fixed = lambda key, asc, ascq: bytes([0x70, 0, key, 0, 0, 0, 0, 10, 0, 0, 0, 0, asc, ascq, 0, 0, 0, 0])
+    descriptor = lambda key, asc, ascq: bytes([0x72, key, asc, ascq, 0, 0, 0, 0])
+    receive = [smdi_header(7, 2, b"S"), ack(7, 4), packet(0, data[0:4])]
+    put(target, "sense_fixed_not_ready", smdi_script(0x04, [fixed(2, 4, 1)] + receive))
+    put(target, "sense_descriptor_not_ready", smdi_script(0x04, [descriptor(2, 4, 1)] + receive))
+    put(target, "sense_descriptor_unit_attention", smdi_script(0x05, [descriptor(6, 0x29, 0), ack(5, 4),
+                                                                      ask(0), smdi_message(0x0104, 0)]))
+    put(target, "sense_descriptor_medium_error", smdi_script(0x06, [descriptor(3, 0x32, 0)]))
+    put(target, "sense_fixed_short", smdi_script(0x04, [bytes([0x70, 0, 2])] + receive))
 
 
 def sds_number(value, count):

@@ -1,7 +1,10 @@
 #include "transfer/AkaiCodec.h"
 
+#include <QChar>
+
 #include <algorithm>
-#include <cctype>
+
+#include "transfer/NameCharacters.h"
 
 namespace transfer::akai {
 
@@ -43,16 +46,18 @@ bool isAkai(Reply reply, uint8_t function, size_t least) {
 
 }  // namespace
 
-uint8_t codeOf(char c) {
-  const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-  const char* found = std::find(kCharacters, kCharacters + kLastCode + 1, upper);
-  return found == kCharacters + kLastCode + 1 ? kSpaceCode : uint8_t(found - kCharacters);
+uint8_t codeOf(char32_t c) {
+  const char32_t upper = QChar::toUpper(c);
+  const char* end = kCharacters + kLastCode + 1;
+  const char* found = upper < 0x80 ? std::find(kCharacters, end, char(upper)) : end;
+  return found == end ? kSpaceCode : uint8_t(found - kCharacters);
 }
 
 NameCodes nameCodes(const std::string& name) {
   NameCodes codes;
   codes.fill(kSpaceCode);
-  for (size_t i = 0; i < std::min(name.size(), kNameCodes); ++i) codes[i] = codeOf(name[i]);
+  const std::u32string characters = nameCharacters(name);
+  for (size_t i = 0; i < std::min(characters.size(), kNameCodes); ++i) codes[i] = codeOf(characters[i]);
   return codes;
 }
 
@@ -240,7 +245,7 @@ KeyRange programRange(uint8_t baseNote, uint8_t interval, bool whiteKeysOnly, in
 }
 
 std::string keygroupSampleName(const std::string& baseName, int k) {
-  std::string name = baseName.substr(0, std::min(baseName.find('.'), size_t(9)));
+  std::string name = firstCharacters(baseName.substr(0, baseName.find('.')), 9);
   std::string digits = std::to_string(k);
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   return name + digits;

@@ -23,8 +23,8 @@ constexpr uint8_t kSpaceCode = 10;
 constexpr uint8_t kLastCode = 40;
 using NameCodes = std::array<uint8_t, kNameCodes>;
 // Upper-cased; anything outside the sampler's 41 characters becomes a space.
-uint8_t codeOf(char c);
-// At most 12 characters, padded with spaces.
+uint8_t codeOf(char32_t c);
+// At most 12 characters (not bytes) of a name in the system's encoding, padded with spaces.
 NameCodes nameCodes(const std::string& name);
 // Every code read; one above 40 reads as a space.
 std::string nameText(std::span<const uint8_t> codes);

@@ -186,7 +186,8 @@ void AkaiTransport::replyPieceRead(uint32_t asked) {
 }
 
 void AkaiTransport::askLater(uint8_t ctl) {
-  if (platform::timers().now() - askedSince_ >= kSilenceLimitMs) return fail(Failure::Silence);
+  // The limit holds for the ask about to be made, not for the one just answered.
+  if (platform::timers().now() + kAskAgainMs - askedSince_ > kSilenceLimitMs) return fail(Failure::Silence);
   const std::weak_ptr<bool> alive = alive_;
   timer_ = platform::timers().after(kAskAgainMs, [this, alive, ctl] {
     const auto living = alive.lock();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "export/SaveNames.h"
+#include "transfer/NameCharacters.h"
 
 namespace transfer {
 
@@ -31,8 +32,8 @@ std::vector<std::string> batchEntryTexts(const std::string& path, int64_t dataSi
 
 std::string batchSampleName(const std::string& path, uint8_t samplerType) {
   const std::string stem = exporting::splitName(path).stem;
-  if (samplerType == 2) return stem.substr(0, kYamahaNameChars);
-  if (samplerType == 5) return stem.substr(0, kAkaiNameChars);
+  if (samplerType == 2) return firstCharacters(stem, kYamahaNameChars);
+  if (samplerType == 5) return firstCharacters(stem, kAkaiNameChars);
   return stem;
 }
 

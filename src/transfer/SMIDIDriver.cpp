@@ -6,6 +6,7 @@
 
 #include "analysis/WaveSmoother.h"
 #include "platform/Dialogs.h"
+#include "transfer/ScsiSense.h"
 
 namespace transfer {
 
@@ -13,6 +14,7 @@ namespace aspi = platform::aspi;
 using namespace smdi;
 
 const char kNotSmdiCompliant[] = "Device is not SMIDI compliant!";
+const char kNoSamplerAtId[] = "No sampler found at SCSI ID ";
 const char kSamplerCommunicationError[] = "Error communicating with sampler";
 const char kSampleOutOfRange[] = "Error communicating with sampler\r\n\r\nSample out of range?";
 const char kOperationAborted[] = "Operation aborted!";
@@ -22,8 +24,6 @@ namespace {
 
 constexpr uint8_t kStatusCheckCondition = 0x02;
 constexpr uint8_t kStatusBusy = 0x08;
-constexpr uint8_t kSenseNotReady = 0x02;
-constexpr uint8_t kSenseUnitAttention = 0x06;
 constexpr uint8_t kProcessorDevice = 3;
 constexpr uint32_t kReceivePacketRoom = 32768;
 
@@ -148,8 +148,8 @@ std::span<const uint8_t> TSMIDIDriver::received() const {
 bool TSMIDIDriver::targetBusy() const {
   if (srb_.TargStat == kStatusBusy) return true;
   if (srb_.TargStat != kStatusCheckCondition) return false;
-  const uint8_t key = srb_.SenseArea[2] & 0x0F;
-  return key == kSenseNotReady || key == kSenseUnitAttention;
+  const std::optional<SenseData> sense = senseOf(srb_);
+  return sense && (sense->key == kSenseNotReady || sense->key == kSenseUnitAttention);
 }
 
 bool TSMIDIDriver::commandDone() {
@@ -337,7 +337,11 @@ void TSMIDIDriver::Identify(TransferProc Done) {
 void TSMIDIDriver::identifyInquiryDone() {
   if (srb_.Status != aspi::SS_COMP || srb_.Transferred < 1 || inquiry_[0] != kProcessorDevice) {
     const std::string access = aspi::accessProblemText(srb_);
-    return fail(access.empty() ? kNotSmdiCompliant : access);
+    if (!access.empty()) return fail(access);
+    // Selection timed out: no device at all at that ID, which is not a device refused.
+    if (srb_.Status != aspi::SS_COMP && srb_.HaStat == aspi::HASTAT_SEL_TO)
+      return fail(kNoSamplerAtId + std::to_string(profile_.TargetId));
+    return fail(kNotSmdiCompliant);
   }
   const auto message = BuildSmdiHeader(kIdentify, 0);
   std::copy(message.begin(), message.end(), short_.begin());

@@ -23,6 +23,8 @@
 namespace transfer {
 
 extern const char kNotSmdiCompliant[];
+// Followed by the target ID.
+extern const char kNoSamplerAtId[];
 extern const char kSamplerCommunicationError[];
 extern const char kSampleOutOfRange[];
 extern const char kOperationAborted[];

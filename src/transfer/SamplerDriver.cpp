@@ -45,10 +45,14 @@ bool StoringDriver::beginSend(const SampleSend& send) {
   }
   exchangeRunning_ = true;
   sendEnd_ = end;
+  sendOpen_ = true;
   return true;
 }
 
 void StoringDriver::finishSend(SendOutcome outcome) {
+  // A late second end (a driver callback after the first) finds nothing to end.
+  if (!sendOpen_) return;
+  sendOpen_ = false;
   exchangeRunning_ = false;
   const SendEnd end = std::move(sendEnd_);
   sendEnd_ = {};

@@ -155,7 +155,7 @@ class StoringDriver : public TSamplerClass {
   bool beginSend(const SampleSend& send);
   // Ends the running send: outside batch mode one resume of the send thread (remembered
   // when it comes before the thread's suspend); in batch mode Next when the sample was
-  // stored, else Failed.
+  // stored, else Failed. A send ends once: a second call does nothing.
   void finishSend(SendOutcome outcome);
   // A failure the driver reports itself: the abort flag, the error box, then the end.
   void failSend(const std::string& text);
@@ -189,6 +189,7 @@ class StoringDriver : public TSamplerClass {
   bool aborted_ = false;
   bool exchangeRunning_ = false;
   SendEnd sendEnd_;
+  bool sendOpen_ = false;  // begun and not yet finished
   TransferProc done_;  // the last completion callback given
   SampleDirectory directory_;
 };

@@ -3,6 +3,7 @@
 #include "export/ChannelPass.h"
 #include "export/SaveNames.h"
 #include "export/SegmentPlan.h"
+#include "transfer/NameCharacters.h"
 
 namespace transfer {
 
@@ -13,7 +14,7 @@ constexpr size_t kShortBaseNameChars = 9;  // type 5
 // Type 1 keeps name, the digits of the segment count and two more within 16.
 constexpr size_t kTypeOneNameChars = 16;
 
-std::string cut(const std::string& text, size_t chars) { return text.substr(0, chars); }
+std::string cut(const std::string& text, size_t chars) { return firstCharacters(text, chars); }
 
 struct Counter {
   int32_t first = 0;
@@ -108,7 +109,7 @@ std::string segmentName(const std::string& currentFile, uint8_t samplerType, int
   const std::string base = sendBaseName(currentFile);
   if (samplerType == 1) {
     const size_t digits = std::to_string(segmentCount).size();
-    const bool tooLong = base.size() + digits + 2 > kTypeOneNameChars;
+    const bool tooLong = characterCount(base) + digits + 2 > kTypeOneNameChars;
     return (tooLong ? cut(base, kTypeOneNameChars - 2 - digits) : base) + std::to_string(n);
   }
   if (samplerType < 2 || samplerType > 5) return unchanged;

@@ -37,7 +37,12 @@ TEST(AkaiCodec, CharacterCodes) {
       {"#+-.09zZ", "25 26 27 28 00 09 24 24 0A 0A 0A 0A"},
       {"ABCDEFGHIJKLMN", "0B 0C 0D 0E 0F 10 11 12 13 14 15 16"},  // 12 at most
       {"", "0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A"},
-      {"\xC3\xA9t\xC3\xA9", "0A 0A 1E 0A 0A 0A 0A 0A 0A 0A 0A 0A"},  // UTF-8 bytes are spaces
+      // Characters, not bytes: one outside the table is one space.
+      {"\xC3\xA9t\xC3\xA9", "0A 1E 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A"},
+      {"\xC3\xA9" "1", "0A 01 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A"},
+      {"caf\xC3\xA9-loop-01", "0D 0B 10 0A 27 16 19 19 1A 27 00 01"},  // 12 with the last
+      {"stra\xC3\x9F" "e", "1D 1E 1C 0B 0A 0F 0A 0A 0A 0A 0A 0A"},       // "ß" one code
+      {"\xE2\x82\xAC" "5", "0A 05 0A 0A 0A 0A 0A 0A 0A 0A 0A 0A"},       // "€", three bytes
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -267,6 +272,7 @@ TEST(AkaiCodec, KeygroupKeysNamesAndProgramRange) {
   EXPECT_EQ(keygroupSampleName("LOOP", 3), "LOOP003");
   EXPECT_EQ(keygroupSampleName("drumloop_long.wav", 1), "drumloop_001");
   EXPECT_EQ(keygroupSampleName("a.b.c", 1000), "a1000");
+  EXPECT_EQ(keygroupSampleName("Crème brûlée.wav", 2), "Crème brû002");  // 9 characters
 }
 
 }  // namespace

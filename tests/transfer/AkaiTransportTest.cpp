@@ -101,6 +101,15 @@ TEST_F(AkaiTransport, WaitsForAReplyThenGivesUpAfterFiveSilentSeconds) {
   EXPECT_EQ(trace().back(), "09 00 00 00 00 00/10");
   EXPECT_GE(layer->submitted.back().at - start, transfer::AkaiTransport::kSilenceLimitMs);
   EXPECT_LT(layer->submitted.back().at - start, transfer::AkaiTransport::kSilenceLimitMs + 100);
+  // Asks 21 ms apart (20 ms after each 1 ms answer): the last one within 5 s of the
+  // first, and one more would have gone past it.
+  std::vector<int64_t> asks;
+  for (const auto& s : layer->submitted)
+    if (s.srb.CDBByte[0] == 0x0D) asks.push_back(s.at);
+  ASSERT_GE(asks.size(), 2u);
+  EXPECT_EQ(asks[1] - asks[0], 21);
+  EXPECT_LE(asks.back() - asks.front(), transfer::AkaiTransport::kSilenceLimitMs);
+  EXPECT_GT(asks.back() - asks.front() + 21, transfer::AkaiTransport::kSilenceLimitMs);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{transfer::kSamplerCommunicationError});
   EXPECT_EQ(ends, (std::vector<std::string>{"next", "failed"}));
   EXPECT_TRUE(driver.IsAborted());

@@ -55,6 +55,8 @@ TEST(BatchEntries, NamesLoseTheExtensionFromTheLastDotAndAreCutByType) {
       {"/t/x.wav/Loop", 0, "Loop"},
       {"/t/.hidden", 0, ".hidden"},
       {"/t/Short.wav", 5, "Short"},
+      {"/t/Crème brûlée au four.wav", 2, "Crème brûlée"},  // characters, not bytes
+      {"/t/Crème brûlée au four.wav", 5, "Crème brû"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.path) + " type " + std::to_string(row.type));

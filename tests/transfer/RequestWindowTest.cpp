@@ -22,6 +22,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Settle.h"
 #include "support/SimAkaiSampler.h"
+#include "support/SimInquiryDevice.h"
 #include "transfer/RecordingSampler.h"
 #include "transfer/SMIDIDriver.h"
 #include "transfer/SmdiFixture.h"
@@ -318,6 +319,54 @@ TEST_F(AkaiRequestWindow, ListsTheSamplerAndReceivesASampleAsANewDocument) {
   doc::SampleStream.readAt(0, stream.data(), 200);
   EXPECT_EQ(stream, hat);
   EXPECT_EQ(status(), "16 Bit / 22050 hz mono");
+}
+
+// A type 1 profile for target 5 of the simulated bus, where a test puts what it wants.
+class SmdiRequestWindow : public RequestWindowBase {
+ protected:
+  void SetUp() override {
+    RequestWindowBase::SetUp();
+    storeProfile({0, 0, 0, 5, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+    setMonoDocument(2000, "/t/beat.wav");
+  }
+  void TearDown() override {
+    bus.setTarget(0, 5, nullptr);
+    RequestWindowBase::TearDown();
+  }
+};
+
+// Nothing answers at the profile's ID: the box says so; a device that answers but does
+// not speak SMDI keeps the driver's own words.
+TEST_F(SmdiRequestWindow, ListSamplesTellsNoDeviceFromAnotherDevice) {
+  testing_support::SimInquiryDevice disk{0, "ACME", "DISK", "2.0", 36};
+  testing_support::SimInquiryDevice processor{3, "ACME", "PROCESSOR", "1.0"};
+  struct Row {
+    const char* what;
+    aspi::SimTarget* device;
+    const char* box;
+  };
+  for (const Row& row : {Row{"nothing at the ID", nullptr, "No sampler found at SCSI ID 5"},
+                         Row{"a disk", &disk, transfer::kNotSmdiCompliant},
+                         Row{"a processor without SMDI", &processor, transfer::kNotSmdiCompliant}}) {
+    SCOPED_TRACE(row.what);
+    bus.setTarget(0, 5, row.device);
+    dialogs().reset();
+    dialogs().answer(platform::BoxButton::Ok);
+    openWindow();
+    window()->Button2Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      aspi::SimBus::step();
+      return main->SMIDIT.idle() && !dialogs().boxes().empty();
+    }, 5000));
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].request.text, row.box);
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_FALSE(request()->Button2->isEnabled());
+    request()->Button1Click();
+    aspi::SimBus::runUntilIdle();
+    window()->hide();
+  }
 }
 
 }  // namespace

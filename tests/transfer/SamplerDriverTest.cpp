@@ -134,6 +134,33 @@ TEST(SamplerDrivers, StoringCells) {
 
 using testing_support::serveFor;
 using testing_support::WaitingThread;
+using testing_support::serveMainLoop;
+
+// An SMDI or Akai driver whose batch thread has started and waits in its suspend, and a
+// send that counts its callbacks.
+struct SendRig {
+  SendRig(const std::string& kind, bool batch) {
+    if (kind == "SMDI")
+      driver = std::make_unique<TSMIDIDriver>();
+    else
+      driver = std::make_unique<TAkaiS2000Driver>();
+    thread.start();
+    ready = serveFor([this] { return thread.isSuspended(); });
+    driver->SetBatchThread(&thread);
+    send.Batch = batch;
+    send.Next = [this] { ++next; };
+    send.Failed = [this] { ++failed; };
+  }
+  SendRig(const SendRig&) = delete;
+  SendRig& operator=(const SendRig&) = delete;
+
+  WaitingThread thread;  // stopped by its destructor, after the driver has gone
+  std::unique_ptr<StoringDriver> driver;
+  bool ready = false;
+  int next = 0;
+  int failed = 0;
+  SampleSend send;
+};
 
 TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
   struct Row {
@@ -155,33 +182,52 @@ TEST(FinishSend, OneResumeOrOneCallbackPerOutcome) {
   for (const char* kind : {"SMDI", "Akai"}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(kind) + " " + row.what);
-      std::unique_ptr<StoringDriver> driver;
-      if (std::string(kind) == "SMDI")
-        driver = std::make_unique<TSMIDIDriver>();
-      else
-        driver = std::make_unique<TAkaiS2000Driver>();
-      WaitingThread thread;
-      thread.start();
-      ASSERT_TRUE(serveFor([&] { return thread.isSuspended(); }));
-      driver->SetBatchThread(&thread);
-      int next = 0;
-      int failed = 0;
-      SampleSend send;
-      send.Batch = row.batch;
-      send.Next = [&next] { ++next; };
-      send.Failed = [&failed] { ++failed; };
-      ASSERT_TRUE(driver->beginSend(send));
-      driver->finishSend(row.outcome);
-      EXPECT_FALSE(driver->exchangeRunning());
+      SendRig rig(kind, row.batch);
+      ASSERT_TRUE(rig.ready);
+      ASSERT_TRUE(rig.driver->beginSend(rig.send));
+      rig.driver->finishSend(row.outcome);
+      EXPECT_FALSE(rig.driver->exchangeRunning());
       if (row.resumes) {
-        ASSERT_TRUE(serveFor([&] { return thread.wakes == 1 && thread.isSuspended(); }));
+        ASSERT_TRUE(serveFor([&] { return rig.thread.wakes == 1 && rig.thread.isSuspended(); }));
       }
-      EXPECT_EQ(thread.wakes, row.resumes);
-      EXPECT_EQ(next, row.next);
-      EXPECT_EQ(failed, row.failed);
-      thread.terminate();
-      thread.resume();
-      thread.waitFor();
+      EXPECT_EQ(rig.thread.wakes, row.resumes);
+      EXPECT_EQ(rig.next, row.next);
+      EXPECT_EQ(rig.failed, row.failed);
+    }
+  }
+}
+
+// A late second finish of the send that has ended: no second resume, no callback, and the
+// driver stays free for the next exchange.
+TEST(FinishSend, ASecondFinishOfTheSameSendChangesNothing) {
+  struct Row {
+    const char* what;
+    bool batch;
+    SendOutcome first, second;
+    int resumes, next, failed;
+  };
+  const std::vector<Row> rows{
+      {"stored, then failed", false, SendOutcome::Stored, SendOutcome::Failed, 1, 0, 0},
+      {"failed, then stored", false, SendOutcome::Failed, SendOutcome::Stored, 1, 0, 0},
+      {"batch stored, then stored", true, SendOutcome::Stored, SendOutcome::Stored, 0, 1, 0},
+      {"batch failed, then stored", true, SendOutcome::Failed, SendOutcome::Stored, 0, 0, 1},
+  };
+  for (const char* kind : {"SMDI", "Akai"}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(kind) + " " + row.what);
+      SendRig rig(kind, row.batch);
+      ASSERT_TRUE(rig.ready);
+      ASSERT_TRUE(rig.driver->beginSend(rig.send));
+      rig.driver->finishSend(row.first);
+      // The thread back in its suspend, as it is when a late end comes.
+      ASSERT_TRUE(serveFor([&] { return rig.thread.wakes == row.resumes && rig.thread.isSuspended(); }));
+      rig.driver->finishSend(row.second);
+      EXPECT_FALSE(rig.driver->exchangeRunning());
+      serveMainLoop([&] { return rig.thread.wakes > row.resumes; }, std::chrono::milliseconds(300));
+      EXPECT_EQ(rig.thread.wakes, row.resumes);
+      EXPECT_EQ(rig.next, row.next);
+      EXPECT_EQ(rig.failed, row.failed);
+      EXPECT_TRUE(rig.driver->beginExchange());
     }
   }
 }

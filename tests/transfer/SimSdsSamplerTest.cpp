@@ -23,6 +23,7 @@ using testing_support::hexBytes;
 using testing_support::SimSdsSampler;
 using testing_support::zeros;
 using testing_support::operator+;
+using testing_support::ramp;
 using Bytes = std::vector<uint8_t>;
 
 std::string hexOf(const Bytes& bytes) {

@@ -138,6 +138,29 @@ TEST_F(SmdiFaults, EndsOfABatchSend) {
   }
 }
 
+// Sample 7 (LOOP, ten bytes) received into a document of four bytes: after the wait it
+// arrives whole, or the receive fails with the box and the document stays as it was.
+void receiveWaitsOrFails(SmdiTransferFixture& t, bool waits) {
+  t.status.clear();
+  dialogs().reset();
+  if (!waits) dialogs().answer(BoxButton::Ok);
+  t.stream.assign(std::vector<uint8_t>(4, 0x5A));
+  Received got;
+  t.driver.ReceiveSample(7, got.proc());
+  SmdiTransferFixture::run();
+  if (waits) {
+    ASSERT_FALSE(t.status.empty());
+    EXPECT_EQ(t.status.front(), "Waiting...");
+    EXPECT_TRUE(dialogs().boxes().empty());
+    EXPECT_EQ(got.args, (std::vector<int64_t>{1, 44099, 10}));
+    EXPECT_EQ(t.stream.size(), 10);
+  } else {
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{transfer::kSamplerCommunicationError});
+    EXPECT_EQ(got.args, (std::vector<int64_t>{0, 0, 0}));
+    EXPECT_EQ(t.stream.size(), 4);
+  }
+}
+
 TEST_F(SmdiFaults, ABusyTargetWaitsButOtherCheckConditionsFail) {
   struct Row {
     const char* what;
@@ -151,23 +174,8 @@ TEST_F(SmdiFaults, ABusyTargetWaitsButOtherCheckConditionsFail) {
                          Row{"medium error", aspi::SimBus::FaultKind::CheckCondition, 3, false}}) {
     SCOPED_TRACE(row.what);
     holdLoop();
-    status.clear();
-    dialogs().reset();
-    if (!row.waits) dialogs().answer(BoxButton::Ok);
     bus.addFault({row.kind, -1, 0x08, row.sense, 1});
-    stream.assign(std::vector<uint8_t>(4, 0x5A));
-    Received got;
-    driver.ReceiveSample(7, got.proc());
-    run();
-    if (row.waits) {
-      EXPECT_EQ(status.front(), "Waiting...");
-      EXPECT_EQ(got.args, (std::vector<int64_t>{1, 44099, 10}));
-      EXPECT_EQ(stream.size(), 10);
-    } else {
-      EXPECT_EQ(boxTexts(), std::vector<std::string>{transfer::kSamplerCommunicationError});
-      EXPECT_EQ(got.args, (std::vector<int64_t>{0, 0, 0}));
-      EXPECT_EQ(stream.size(), 4);
-    }
+    receiveWaitsOrFails(*this, row.waits);
   }
 }
 
@@ -286,6 +294,71 @@ TEST_F(SmdiFaults, LinkedStereoCountsWordsPerChannel) {
     EXPECT_EQ(stored.words, uint32_t(expected));
     EXPECT_EQ(stored.loopEnd, uint32_t(expected - 1));
     EXPECT_EQ(stored.data.size(), size_t(expected * 4));
+  }
+}
+
+// The sampler behind it, but for the first command of one opcode: CHECK CONDITION with
+// these sense bytes, the sampler never seeing that command.
+class SenseOnce final : public aspi::SimTarget {
+ public:
+  SenseOnce(aspi::SimTarget& inner, uint8_t opcode, std::vector<uint8_t> sense)
+      : inner_(inner), opcode_(opcode), sense_(std::move(sense)) {}
+  aspi::TargetReply execute(const aspi::Command& command) override {
+    if (spent_ || command.cdb.empty() || command.cdb[0] != opcode_) return inner_.execute(command);
+    spent_ = true;
+    return {0x02, {}, sense_};
+  }
+
+ private:
+  aspi::SimTarget& inner_;
+  uint8_t opcode_;
+  std::vector<uint8_t> sense_;
+  bool spent_ = false;
+};
+
+// Fixed format: 70, key in byte 2, additional length 10, ASC and ASCQ in bytes 12 and 13.
+std::vector<uint8_t> fixedSense(uint8_t key, uint8_t asc, uint8_t ascq) {
+  std::vector<uint8_t> sense(18, 0);
+  sense[0] = 0x70;
+  sense[2] = key;
+  sense[7] = 10;
+  sense[12] = asc;
+  sense[13] = ascq;
+  return sense;
+}
+
+// Descriptor format: 72, key, ASC, ASCQ, then four bytes with no descriptors.
+std::vector<uint8_t> descriptorSense(uint8_t key, uint8_t asc, uint8_t ascq) {
+  return {0x72, key, asc, ascq, 0, 0, 0, 0};
+}
+
+// Not ready and unit attention wait, whatever the format of their sense; every other key
+// ends the exchange, also where its ASC's low bits look like one of those keys.
+TEST_F(SmdiFaults, SenseInEitherFormatDecidesTheWait) {
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> sense;
+    bool waits;
+  };
+  const std::vector<Row> rows{
+      {"fixed, not ready, becoming ready", fixedSense(0x02, 0x04, 0x01), true},
+      {"descriptor, not ready, becoming ready", descriptorSense(0x02, 0x04, 0x01), true},
+      {"fixed, unit attention, power on", fixedSense(0x06, 0x29, 0x00), true},
+      {"descriptor, unit attention, power on", descriptorSense(0x06, 0x29, 0x00), true},
+      {"deferred descriptor, not ready", {0x73, 0x02, 0x04, 0x01, 0, 0, 0, 0}, true},
+      {"fixed, medium error", fixedSense(0x03, 0x11, 0x00), false},
+      {"descriptor, medium error, no spare", descriptorSense(0x03, 0x32, 0x00), false},
+      {"fixed, illegal request", fixedSense(0x05, 0x24, 0x00), false},
+      {"descriptor, illegal request", descriptorSense(0x05, 0x26, 0x00), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    sampler = SimSmdiSampler();
+    holdLoop();
+    SenseOnce target(sampler, 0x08, row.sense);
+    bus.setTarget(0, 2, &target);
+    receiveWaitsOrFails(*this, row.waits);
+    bus.setTarget(0, 2, &sampler);
   }
 }
 

@@ -412,6 +412,11 @@ TEST(TransferPlanNames, SegmentAndBaseNames) {
       {"/t/Kick.Loop.wav", 5, 3, 3, "Kick003"},
       {"/t/Kick.Loop.wav", 0, 3, 3, "unchanged"},
       {"/samples.v2/Kick", 2, 1, 1, "Kick001"},  // a folder's dots never count
+      // Characters, not bytes, are counted and cut.
+      {"/t/Crème brûlée.wav", 5, 1, 3, "Crème brû001"},
+      {"/t/Crème brûlée.wav", 2, 2, 3, "Crème brûl002"},
+      {"/t/Crèmebrûléeabcd.wav", 1, 4, 9, "Crèmebrûléeab4"},  // 15 + 1 + 2: cut to 13
+      {"/t/ÉclairÀlaCrèm.wav", 1, 5, 9, "ÉclairÀlaCrèm5"},    // 13 + 1 + 2 = 16 fits
   };
   for (const NameRow& row : names) {
     SCOPED_TRACE(std::string(row.file) + " type " + std::to_string(row.type) + " n " +

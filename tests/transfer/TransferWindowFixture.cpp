@@ -25,6 +25,7 @@ void TransferWindowFixture::SetUp() {
   platform::aspi::SimBus::runUntilIdle();
   main->setLaterWindows(&later);
   later.SMDIForm = std::make_unique<TSMDIForm>(*main);
+  later.preform->setTransferWindow(later.SMDIForm.get());
   exporting::SkipKeymapDialog = 0;
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -326,6 +327,78 @@ TEST_F(TransferWindow, NothingBetweenTheLocatorsSendsNothing) {
                                                     "Nothing to send: the range is empty."}));
     EXPECT_FALSE(doc::Busy);
     EXPECT_TRUE(sampler.messages().empty());
+    window()->hide();
+  }
+}
+
+// Edit opens the profile manager on the profile the window shows, and its OK hands the
+// manager's profile back: the window's driver and offset are then that profile's, edits
+// included. A is SMDI with offset 10, B Akai with offset 20, stored in that order.
+TEST_F(TransferWindow, TheProfileManagerFromEditWorksOnTheProfileShown) {
+  const auto store = [](const char* name, const std::vector<uint8_t>& bytes) {
+    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
+                                               transfer::kSamplersKey, true);
+    ASSERT_TRUE(key && key->writeBinary(name, bytes));
+  };
+  platform::Registry().open(platform::RegistryRoot::LocalMachine, transfer::kSamplersKey, true)
+      ->deleteValue("SMDI");
+  store("A", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0});
+  store("B", {0, 0, 0, 2, 1, 1, 0, 1, 0, 5, 0, 0, 20, 0, 0, 0});
+  Tpreform& manager = *later.preform;
+  struct Row {
+    const char* what;
+    std::function<void()> inManager;
+    const char* shown;
+    uint8_t type;
+    int32_t offset;
+    transfer::TSamplerClass* driver;
+    int bOffset;  // B's offset as the manager opens
+  };
+  const std::vector<Row> rows{
+      {"B edited and stored",
+       [&] {
+         manager.UpDown2->setValue(30);
+         manager.storeProfile("B");
+       },
+       "B", transfer::AkaiS2000, 30, &main->AkaiSTwoDrv, 20},
+      {"A chosen in the manager",
+       [&] {
+         manager.ComboBox1->setCurrentIndex(0);
+         manager.ComboBox1Change();
+       },
+       "A", transfer::GenericScsiSmdi, 10, &main->SMIDIT, 30},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    openWindow();
+    ASSERT_EQ(window()->ComboBox1->count(), 2);
+    window()->ComboBox1->setCurrentIndex(1);
+    window()->ComboBox1Change();
+    ASSERT_EQ(transfer::CurrentProfile.SamplerType, transfer::AkaiS2000);
+    std::string opened;
+    uint8_t openedType = 0xFF;
+    int openedOffset = 0;
+    QTimer::singleShot(0, [&] {
+      opened = manager.ComboBox1->currentText().toStdString();
+      openedType = transfer::CurrentProfile.SamplerType;
+      openedOffset = manager.UpDown2->value();
+      row.inManager();
+      manager.Button3->click();
+    });
+    window()->Button9Click();
+    EXPECT_EQ(opened, "B");
+    EXPECT_EQ(openedType, transfer::AkaiS2000);
+    EXPECT_EQ(openedOffset, row.bOffset);
+    EXPECT_FALSE(manager.isVisible());
+    EXPECT_EQ(window()->ComboBox1->currentText().toStdString(), row.shown);
+    EXPECT_EQ(transfer::CurrentProfile.SamplerType, row.type);
+    EXPECT_EQ(transfer::CurrentProfile.SampleOffset, row.offset);
+    EXPECT_EQ(transfer::ActiveDriver, row.driver);
+    const auto* driver = dynamic_cast<const transfer::StoringDriver*>(row.driver);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->profile().SamplerType, row.type);
+    EXPECT_EQ(driver->profile().SampleOffset, row.offset);
+    EXPECT_EQ(window()->CheckBox2->isEnabled(), row.type >= transfer::YamahaA3000);
     window()->hide();
   }
 }

@@ -107,6 +107,7 @@ int runMainBlock(const MainBlockSteps& steps) {
   later.Form6 = create<TForm6>(trace, "TForm6", splash.get());
   later.SaveForm = create<TSaveForm>(trace, "TSaveForm", splash.get());
   later.preform = create<Tpreform>(trace, "Tpreform", splash.get(), form->samplerComponents());
+  later.preform->setTransferWindow(later.SMDIForm.get());
   later.SReqForm = create<TSReqForm>(trace, "TSReqForm", splash.get());
 
   QCoreApplication::processEvents();

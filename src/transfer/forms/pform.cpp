@@ -22,6 +22,7 @@
 #include "platform/Help.h"
 #include "transfer/forms/HelpKey.h"
 #include "transfer/forms/NamerForm.h"
+#include "transfer/forms/backscsi.h"
 
 using namespace transfer;
 
@@ -381,7 +382,18 @@ void Tpreform::Button4Click() {
   store_.remove(ComboBox1->currentText().toStdString());
 }
 
-void Tpreform::Button3Click() { accept(); }
+void Tpreform::setTransferWindow(TSMDIForm* window) { transferWindow_ = window; }
+
+void Tpreform::Button3Click() {
+  if (transferWindow_ && transferWindow_->isVisible()) {
+    // Its list refilled first: a profile stored here may be new to it.
+    QComboBox* list = transferWindow_->ComboBox1;
+    FillProfileList(list);
+    selectOrNone(list, ComboBox1->currentIndex());
+    transferWindow_->ComboBox1Change();
+  }
+  accept();
+}
 
 void Tpreform::Button5Click() { platform::help().showTopic(kHelpContext); }
 
@@ -391,6 +403,8 @@ void Tpreform::FormShow() {
   FillProfileList(ComboBox1);
   const int32_t remembered = LastProfileIndex();
   if (remembered >= 0 && remembered < ComboBox1->count()) ComboBox1->setCurrentIndex(remembered);
+  if (transferWindow_ && transferWindow_->isVisible())
+    selectOrNone(ComboBox1, transferWindow_->ComboBox1->currentIndex());
   ComboBox1Change();
 }
 

@@ -5,6 +5,7 @@
 // the host adapters and targets 0-7.
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TSMDIForm;
 
 namespace editor {
 struct Settings;
@@ -67,6 +69,9 @@ class Tpreform final : public QDialog {
   transfer::TSamplerProfile controlsProfile() const;
   // The main window's close takes the lists' positions and the channel.
   void takeSettings(editor::Settings& settings) const;
+  // The Sampler Transfer window: while it shows, the manager opens on its profile and
+  // OK hands the manager's profile back to it.
+  void setTransferWindow(TSMDIForm* window);
 
   bool scsiUsable() const { return layer_ != nullptr; }
   int realAdapters() const { return adapters_; }
@@ -112,5 +117,6 @@ class Tpreform final : public QDialog {
   std::unique_ptr<transfer::TargetScan> targetScan_;
   int adapters_ = 0;
   int keptInputPosition_ = 0;  // kept at close and not used further
+  QPointer<TSMDIForm> transferWindow_;
   bool destroyed_ = false;
 };
