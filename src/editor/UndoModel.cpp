@@ -138,17 +138,10 @@ void UndoModel::ResetUndoCaption() {
 
 void UndoModel::markModified() { host_.setCaption(analysis::documentTitle(true)); }
 
-void UndoModel::enableUndo(analysis::DocumentHost& host) {
-  host.setCommandEnabled("mnuUndo", true);
-  host.setCommandEnabled("SpeedButton12", true);
-}
+void UndoModel::enableUndo(analysis::DocumentHost& host) { analysis::enableUndoControls(host); }
 
 // Nothing to undo: what was recorded belongs to audio that is gone.
-void UndoModel::leaveNothingToUndo() {
-  doc::UndoState = kNoUndo;
-  host_.setCommandEnabled("mnuUndo", false);
-  host_.setCommandEnabled("SpeedButton12", false);
-}
+void UndoModel::leaveNothingToUndo() { analysis::leaveNothingToUndo(host_); }
 
 bool UndoModel::recordWholeSample(uint8_t code) {
   if (!doc::UndoEnabled) {

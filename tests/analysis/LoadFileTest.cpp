@@ -9,6 +9,7 @@
 #include "LoadFixture.h"
 #include "analysis/LoadFile.h"
 #include "analysis/LoadQuestions.h"
+#include "analysis/PointsUndo.h"
 #include "platform/MainLoop.h"
 #include "support/OutsideTools.h"
 
@@ -171,6 +172,21 @@ TEST_F(LoadFileTest, TheFirstStepClosesTheOldDocument) {
   EXPECT_EQ(doc::SampleSize, 2000);
   EXPECT_EQ(host.caption(), "next.wav - Brackenloop");
   EXPECT_TRUE(boxTexts().empty()) << "no question: the first step closed the document";
+}
+
+// A point added in the document before must not be undone in the new one.
+TEST_F(LoadFileTest, TheNewDocumentHasNothingToUndo) {
+  loadDocument(wav("old.wav"));
+  analysis::recordPointUndo(5, 1);
+  ASSERT_EQ(lastEnabled("mnuUndo"), true);
+  ASSERT_EQ(lastEnabled("SpeedButton12"), true);
+
+  ASSERT_TRUE(analysis::LoadFile(wav("next.wav", 2, 500)));
+  settle();
+  EXPECT_EQ(doc::CurrentFile, fixtures::scratchPath("next.wav"));
+  EXPECT_EQ(doc::UndoState, 0);
+  EXPECT_EQ(lastEnabled("mnuUndo"), false);
+  EXPECT_EQ(lastEnabled("SpeedButton12"), false);
 }
 
 TEST_F(LoadFileTest, AReadOnlyFileOpensWithSaveOffEvenForRoot) {
