@@ -13,8 +13,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kTopBarHeight = 9;
-
 int32_t foundCount() { return std::clamp<int32_t>(doc::FoundCount, 0, doc::kMaxPoints); }
 
 bool validIndex(int32_t index) { return index >= 1 && index <= foundCount(); }
