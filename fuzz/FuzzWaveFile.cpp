@@ -1,7 +1,8 @@
 // The format check and the load on any bytes, as the open commands run them: the input
 // as a file named ".wav", then as one named ".aiff", each time into a document that
 // holds a known small sample. A refusal must leave that document as it was; an
-// acceptance must load whole frames of the bytes the file really holds.
+// acceptance must load whole frames of the bytes the file really holds, and say how much
+// of the declared data those are.
 
 #include <cstdint>
 #include <cstring>
@@ -93,6 +94,17 @@ void checkReport(const analysis::WaveCheckReport& report, int64_t fileSize) {
           "the check reported more data than the file holds");
 }
 
+// What the load says of the declared data: never more present than declared or than the
+// file holds, never less than was loaded, and incomplete only when the file ends first.
+void checkExtent(const analysis::SoundDataExtent& extent, const analysis::WaveCheckReport& report,
+                 int64_t fileSize) {
+  require(extent.present <= extent.declared, "more data present than declared");
+  require(extent.present <= fileSize - report.dataOffset, "more data present than the file holds");
+  require(extent.present >= doc::SampleSize, "less data present than was loaded");
+  require(extent.incomplete() == (report.dataOffset + extent.declared > fileSize),
+          "incomplete is not the file ending inside its data");
+}
+
 void checkLoaded(const analysis::WaveCheckReport& report, const uint8_t* data, int64_t fileSize,
                  bool isWav) {
   require(doc::SampleBits == 16, "a load left other than 16 bits");
@@ -134,10 +146,11 @@ void openAs(const char* name, const uint8_t* data, size_t size) {
   if (report) checkReport(*report, int64_t(size));
 
   bool loaded = false;
+  analysis::SoundDataExtent extent;
   if (result == 0) {
     doc::CurrentFile = file.string();
     try {
-      analysis::ReadSampleFile();
+      extent = analysis::ReadSampleFile();
       loaded = true;
     } catch (const std::exception&) {
     }
@@ -148,6 +161,7 @@ void openAs(const char* name, const uint8_t* data, size_t size) {
     return;
   }
   checkLoaded(*report, data, int64_t(size), analysis::IsWavName(file.string()));
+  checkExtent(extent, *report, int64_t(size));
 }
 
 }  // namespace

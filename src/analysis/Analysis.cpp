@@ -38,8 +38,14 @@ void Recut1Click(RecutSender sender) {
   doc::RefineOnly = false;
   const bool copiesPoints = sender == RecutSender::Recut1 || sender == RecutSender::Randomise;
   if (doc::UndoEnabled && copiesPoints) {
-    if (sender == RecutSender::Recut1) doc::UndoState = 14;
-    keepPointsForUndo();
+    if (sender == RecutSender::Recut1) {
+      doc::UndoState = 14;
+      keepPointsForUndo();
+    } else {
+      // Part of the randomise's one change: its undo keeps the title it began with.
+      copyPointsForUndo();
+      enableUndoControls(host);
+    }
   }
   doc::PointsReplaced = true;
   host.showHourglass();

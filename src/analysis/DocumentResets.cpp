@@ -6,6 +6,7 @@
 
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
+#include "analysis/PointsUndo.h"
 #include "platform/Dialogs.h"
 
 namespace analysis {
@@ -69,6 +70,15 @@ void setChannelItems(bool enabled) {
   }
 }
 
+// The undo copy belongs to the document that goes: emptied, and nothing left to undo.
+void forgetUndo() {
+  DocumentHost& host = documentHost();
+  host.setUndoCaption("&Undo");
+  UndoSize = 0;
+  host.truncateUndoFile();
+  leaveNothingToUndo(host);
+}
+
 // Steps 4 to 12 of the close: everything after the save question.
 void closeDocument() {
   DocumentHost& host = documentHost();
@@ -81,11 +91,7 @@ void closeDocument() {
     FoundPoints[i].Locked = 0;
   }
 
-  host.setUndoCaption("&Undo");
-  UndoSize = 0;
-  host.truncateUndoFile();
-  host.setCommandEnabled("mnuUndo", false);
-  host.setCommandEnabled("SpeedButton12", false);
+  forgetUndo();
   host.setCommandEnabled("mnuPasteNew", false);
 
   host.setStatusText(1, "No File Loaded");
@@ -185,9 +191,14 @@ void CloseFile(std::function<void(bool closed)> done) {
   finish(true);
 }
 
+// Every new document comes this way (a load, a paste into no file, a received sample),
+// often after its close found no file to close: so the undo is forgotten here as well.
 void ResetToFile(const std::string& path, std::function<void(bool reset)> done) {
   CloseFile([path, done = std::move(done)](bool closed) {
-    if (closed) SetCurrentFile(path);
+    if (closed) {
+      forgetUndo();
+      SetCurrentFile(path);
+    }
     if (done) done(closed);
   });
 }

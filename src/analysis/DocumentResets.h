@@ -13,7 +13,7 @@ void SetCurrentFile(const std::string& path);
 // done(closed) runs once: at once, or from the save's completion after a Yes. closed is
 // false after Cancel or a save that failed; the document is then untouched.
 void CloseFile(std::function<void(bool closed)> done = {});
-// CloseFile, then the new name; done(false) changes nothing.
+// CloseFile, then nothing left to undo and the new name; done(false) changes nothing.
 void ResetToFile(const std::string& path, std::function<void(bool reset)> done = {});
 
 // Playback and the play-cursor timer stopped, the timer back at 5 ms, the device closed.

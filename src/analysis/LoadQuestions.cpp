@@ -73,6 +73,11 @@ bool passesCheck(const std::string& path, CheckMessages messages) {
 
 void showFileNotFound() { askLoadQuestion(BoxIcon::Warning, kFileNotFound); }
 
+std::string incompleteFileText(int64_t present, int64_t declared) {
+  return "File is incomplete: " + std::to_string(present) + " of " + std::to_string(declared) +
+         " bytes of sound data are present.";
+}
+
 void endWithoutLoad() {
   DocumentHost& host = documentHost();
   if (doc::FileLoaded && !host.playerOpen()) host.openPlayer();

@@ -2,6 +2,7 @@
 // What the open commands share: the save question before a document is replaced, the
 // messages of a failed format check, and the player's device when nothing was loaded.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ inline constexpr char kUnrecognisedType[] =
     "File type is unrecognised;\r\nMust be 16bit uncompressed format";
 inline constexpr char kIncorrectFormat[] = "File is incorrect format\r\n";
 inline constexpr char kFileNotFound[] = "File not found - file may have been moved or deleted";
+// "File is incomplete: N of M bytes of sound data are present."
+std::string incompleteFileText(int64_t present, int64_t declared);
 
 // A message box of the load's: while it is open, loadQuestionOpen() holds and the
 // focus reload waits, so two questions never stand at once.

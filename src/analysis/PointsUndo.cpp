@@ -6,9 +6,19 @@
 
 namespace analysis {
 
-void enablePointUndo(DocumentHost& host) {
+void enableUndoControls(DocumentHost& host) {
   host.setCommandEnabled("mnuUndo", true);
   host.setCommandEnabled("SpeedButton12", true);
+}
+
+void leaveNothingToUndo(DocumentHost& host) {
+  doc::UndoState = 0;
+  host.setCommandEnabled("mnuUndo", false);
+  host.setCommandEnabled("SpeedButton12", false);
+}
+
+void enablePointUndo(DocumentHost& host) {
+  enableUndoControls(host);
   host.setUndoCaption("&Undo");
   doc::UndoTitleClean = false;
 }

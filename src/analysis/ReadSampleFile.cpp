@@ -37,15 +37,16 @@ platform::RawBytes readSampleData(const SampleDataReader& read, int64_t size, bo
   return bytes;
 }
 
-void ReadSampleFile() {
+SoundDataExtent ReadSampleFile() {
   const std::string& fileName = doc::CurrentFile;
-  if (fileName.empty()) return;
+  if (fileName.empty()) return {};
 
   const WaveFileInfo info = ParseWaveFile(fileName);
   // Only what the check accepts: the file may have changed since.
   if (!isOpenableFormat(info.format)) throw std::runtime_error(kInvalidWav);
 
   TWaveDataExtractor extractor(fileName);
+  const SoundDataExtent extent = soundDataExtent(extractor.DataChunk(), extractor.FileSize());
   const int64_t size =
       usableDataBytes(extractor.DataChunk(), extractor.FileSize(), frameBytesOf(info.format));
   if (size == 0) throw std::runtime_error(kInvalidWav);
@@ -61,6 +62,7 @@ void ReadSampleFile() {
   doc::SampleChannels = info.format.nChannels;
   doc::SampleSize = size;
   doc::SampleStream.assign(std::move(bytes));
+  return extent;
 }
 
 }  // namespace analysis

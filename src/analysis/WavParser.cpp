@@ -79,9 +79,14 @@ int64_t frameBytesOf(const TWaveFormatEx& format) {
   return int64_t(format.nChannels) * sampleBytes;
 }
 
+SoundDataExtent soundDataExtent(const ChunkInfo& data, int64_t fileSize) {
+  const int64_t past = std::max<int64_t>(0, fileSize - data.dwDataOffset);
+  const int64_t declared = int64_t(data.cksize);
+  return {std::min(declared, past), declared};
+}
+
 int64_t usableDataBytes(const ChunkInfo& data, int64_t fileSize, int64_t frameBytes) {
-  const int64_t present = std::max<int64_t>(0, fileSize - data.dwDataOffset);
-  const int64_t bytes = std::min<int64_t>(int64_t(data.cksize), present);
+  const int64_t bytes = soundDataExtent(data, fileSize).present;
   if (frameBytes <= 0) return 0;
   return bytes / frameBytes * frameBytes;
 }

@@ -129,6 +129,15 @@ struct WaveFileInfo {
 // The check's parse; raises what the parser raises, kInvalidWav for a format it refuses.
 WaveFileInfo ParseWaveFile(const std::string& fileName);
 
+// The sound data a file declares and how much of it the file really holds.
+struct SoundDataExtent {
+  int64_t present = 0;
+  int64_t declared = 0;
+  bool incomplete() const { return present < declared; }
+};
+// The declared size, and that size clamped to the bytes the file holds past the offset.
+SoundDataExtent soundDataExtent(const ChunkInfo& data, int64_t fileSize);
+
 // The declared size clamped to the bytes the file holds past the data offset, then
 // trimmed to whole frames.
 int64_t usableDataBytes(const ChunkInfo& data, int64_t fileSize, int64_t frameBytes);
@@ -173,9 +182,10 @@ std::string sizeLabelText(int64_t dataSize);
 int CheckWaveFile(const std::string& fileName);
 
 // Reads the document's CurrentFile into SampleStream and its format; nothing when no
-// file is named. The document changes only when the whole read succeeded; otherwise
-// this raises and leaves it as it was.
-void ReadSampleFile();
+// file is named (an empty extent). The document changes only when the whole read
+// succeeded; otherwise this raises and leaves it as it was. The extent says how much of
+// the declared sound data the file held.
+SoundDataExtent ReadSampleFile();
 
 // Reads up to n bytes of sample data from `from` into dst; returns the count read, fewer
 // only where the data ends (or below 0 on an error).

@@ -89,6 +89,8 @@ void ttload::execute() {
   if (readFailed_) return;
   synchronize([this] { ShowFileInfo(); });
   synchronize([this] { EnableEditor(); });
+  // Once the document is open: what is there loads, but the user must know it is not all.
+  if (extent_.incomplete()) synchronize([this] { TellIncomplete(); });
 }
 
 void ttload::PrepareLoad() {
@@ -127,7 +129,7 @@ void ttload::ResetDocument() { analysis::ResetDocument(); }
 // is closed, so the window is never left disabled with half a document.
 void ttload::ReadFile() {
   try {
-    ReadSampleFile();
+    extent_ = ReadSampleFile();
     return;
   } catch (...) {
   }
@@ -141,6 +143,11 @@ void ttload::ReadFile() {
 void ttload::ShowFileInfo() { analysis::ShowFileInfo(false); }
 
 void ttload::EnableEditor() { analysis::EnableEditor(documentHost().defaultOneBar() ? 1 : 0); }
+
+void ttload::TellIncomplete() {
+  askLoadQuestion(platform::BoxIcon::Warning,
+                  incompleteFileText(extent_.present, extent_.declared));
+}
 
 void ShowFileInfo(bool modified) {
   DocumentHost& host = documentHost();

@@ -3,6 +3,7 @@
 // thread through synchronize(), so the document is replaced there while the window is
 // disabled.
 
+#include "analysis/WavParser.h"
 #include "platform/Thread.h"
 
 namespace analysis {
@@ -17,9 +18,11 @@ class ttload final : public platform::Thread {
   void ReadFile();
   void ShowFileInfo();
   void EnableEditor();
+  void TellIncomplete();
 
   // The read failed and the document is closed; the last two steps are left out.
   bool readFailed_ = false;
+  SoundDataExtent extent_;
 };
 
 // The load's last two steps, also run for audio that came from elsewhere (a received

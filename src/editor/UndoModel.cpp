@@ -13,8 +13,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kTopBarHeight = 9;
-
 int32_t foundCount() { return std::clamp<int32_t>(doc::FoundCount, 0, doc::kMaxPoints); }
 
 bool validIndex(int32_t index) { return index >= 1 && index <= foundCount(); }
@@ -138,17 +136,10 @@ void UndoModel::ResetUndoCaption() {
 
 void UndoModel::markModified() { host_.setCaption(analysis::documentTitle(true)); }
 
-void UndoModel::enableUndo(analysis::DocumentHost& host) {
-  host.setCommandEnabled("mnuUndo", true);
-  host.setCommandEnabled("SpeedButton12", true);
-}
+void UndoModel::enableUndo(analysis::DocumentHost& host) { analysis::enableUndoControls(host); }
 
 // Nothing to undo: what was recorded belongs to audio that is gone.
-void UndoModel::leaveNothingToUndo() {
-  doc::UndoState = kNoUndo;
-  host_.setCommandEnabled("mnuUndo", false);
-  host_.setCommandEnabled("SpeedButton12", false);
-}
+void UndoModel::leaveNothingToUndo() { analysis::leaveNothingToUndo(host_); }
 
 bool UndoModel::recordWholeSample(uint8_t code) {
   if (!doc::UndoEnabled) {

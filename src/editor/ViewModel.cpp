@@ -15,7 +15,6 @@ namespace editor {
 namespace {
 
 constexpr int kStatusZoom = 3;
-constexpr int kTopBarHeight = 9;
 constexpr double kMostZoom = 512;
 constexpr double kSegmentZoomLimit = 128;
 constexpr int kBothChannels = 3;

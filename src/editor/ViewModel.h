@@ -18,6 +18,10 @@ namespace editor {
 // Segment aligns to, so mono keeps the same floor.
 constexpr int64_t kShortestView = 4;
 
+// The top channel's segment bar (Paintbox3) while a stereo sample is edited as two
+// channels; hidden, it is 0 high.
+inline constexpr int kTopBarHeight = 9;
+
 struct ViewSpan {
   int64_t start = 0;
   int64_t end = 0;

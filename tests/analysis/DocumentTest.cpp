@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "analysis/Document.h"
@@ -271,6 +272,56 @@ TEST_F(DocumentTest, ResetDocumentTakesThePendingName) {
   EXPECT_EQ(SelectedStart, 0);
   EXPECT_EQ(SelectedChannel, 1);
   EXPECT_FALSE(FoundOverflow);
+}
+
+// Whatever way a document begins, the undo of the one before cannot reach into it: code
+// 0, the Undo item and its button off, the copy empty. A close leaves the same.
+TEST_F(DocumentTest, EveryNewDocumentLeavesNothingToUndo) {
+  struct Case {
+    const char* name;
+    std::function<void()> begin;
+  } cases[] = {
+      // As the load's first step leaves it: no file, FileLoaded clear.
+      {"a load's reset",
+       [] {
+         CurrentFile.clear();
+         FileLoaded = false;
+         PendingFileName = "/tmp/t/next.wav";
+         analysis::ResetDocument();
+       }},
+      {"a received sample",
+       [] {
+         CurrentFile.clear();
+         FileLoaded = false;
+         PendingFileName = "/tmp/t/Untitled.wav";
+         analysis::ResetDocumentKeepingAudio();
+       }},
+      // A paste into no file: the document before was closed first.
+      {"an empty document",
+       [] {
+         analysis::CloseFile();
+         analysis::NewEmptyDocument();
+       }},
+      {"a close", [] { analysis::CloseFile(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openEditedDocument();
+    host.promptOnClose_ = false;
+    UndoState = 5;  // a point added in the document before
+    UndoSize = 1000;
+    host.setCommandEnabled("mnuUndo", true);
+    host.setCommandEnabled("SpeedButton12", true);
+    host.setUndoCaption("&Redo");
+    host.calls().clear();
+    c.begin();
+    EXPECT_EQ(UndoState, 0);
+    EXPECT_EQ(UndoSize, 0);
+    EXPECT_EQ(host.lastEnabled("mnuUndo"), 0);
+    EXPECT_EQ(host.lastEnabled("SpeedButton12"), 0);
+    EXPECT_EQ(host.undoCaption(), "&Undo");
+    EXPECT_TRUE(host.recorded("truncateUndoFile()"));
+  }
 }
 
 TEST(FoundOverflow, CountsEachChangeFromClearToSet) {

@@ -9,6 +9,7 @@
 #include "LoadFixture.h"
 #include "analysis/LoadFile.h"
 #include "analysis/LoadQuestions.h"
+#include "analysis/PointsUndo.h"
 #include "platform/MainLoop.h"
 #include "support/OutsideTools.h"
 
@@ -171,6 +172,79 @@ TEST_F(LoadFileTest, TheFirstStepClosesTheOldDocument) {
   EXPECT_EQ(doc::SampleSize, 2000);
   EXPECT_EQ(host.caption(), "next.wav - Brackenloop");
   EXPECT_TRUE(boxTexts().empty()) << "no question: the first step closed the document";
+}
+
+// A point added in the document before must not be undone in the new one.
+TEST_F(LoadFileTest, TheNewDocumentHasNothingToUndo) {
+  loadDocument(wav("old.wav"));
+  analysis::recordPointUndo(5, 1);
+  ASSERT_EQ(lastEnabled("mnuUndo"), true);
+  ASSERT_EQ(lastEnabled("SpeedButton12"), true);
+
+  ASSERT_TRUE(analysis::LoadFile(wav("next.wav", 2, 500)));
+  settle();
+  EXPECT_EQ(doc::CurrentFile, fixtures::scratchPath("next.wav"));
+  EXPECT_EQ(doc::UndoState, 0);
+  EXPECT_EQ(lastEnabled("mnuUndo"), false);
+  EXPECT_EQ(lastEnabled("SpeedButton12"), false);
+}
+
+// A file that ends inside its sound data opens with what is there, and says so once
+// the load is done; a whole file says nothing. The counts are the data chunk's declared
+// size and the bytes of it before the file's end.
+TEST_F(LoadFileTest, AnIncompleteFileOpensWithOneWarning) {
+  using fixtures::Order;
+  const auto cut = [](fixtures::Bytes image, size_t length) {
+    image.resize(length);
+    return image;
+  };
+  const struct {
+    const char* name;
+    fixtures::Bytes image;
+    int64_t loadedSize;
+    std::string warning;  // empty: none
+  } cases[] = {
+      // Four seconds of stereo at 44100 Hz declared, the file ends 50000 bytes in.
+      {"cut.wav",
+       cut(fixtures::wavFile({.channels = 2}, fixtures::pattern(176400, 2, 16, Order::Little)),
+           44 + 50000),
+       50000, "File is incomplete: 50000 of 705600 bytes of sound data are present."},
+      // Ends inside a frame: the whole frames load, the count is every byte there.
+      {"frame.wav",
+       cut(fixtures::wavFile({.channels = 2}, fixtures::pattern(1000, 2, 16, Order::Little)),
+           44 + 1002),
+       1000, "File is incomplete: 1002 of 4000 bytes of sound data are present."},
+      // FORM, COMM and the SSND header take 54 bytes; 2000 bytes of data declared.
+      {"cut.aiff",
+       cut(fixtures::aiffFile(1, 16, 44100, fixtures::pattern(1000, 1, 16, Order::Big)),
+           54 + 500),
+       500, "File is incomplete: 500 of 2000 bytes of sound data are present."},
+      {"whole.wav", fixtures::wavFile({.channels = 2}, fixtures::pattern(1000, 2, 16, Order::Little)),
+       4000, ""},
+      {"whole.aiff", fixtures::aiffFile(1, 16, 44100, fixtures::pattern(1000, 1, 16, Order::Big)),
+       2000, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::dialogs().reset();
+    if (!c.warning.empty()) testing_support::dialogs().answer(BoxButton::Ok);
+    const std::string path = fixtures::scratchPath(c.name);
+    fixtures::writeFile(path, c.image);
+    ASSERT_TRUE(analysis::LoadFile(path));
+    settle();
+    EXPECT_TRUE(doc::FileLoaded);
+    EXPECT_EQ(doc::CurrentFile, path);
+    EXPECT_EQ(doc::SampleSize, c.loadedSize);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(boxTexts().empty());
+      continue;
+    }
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{c.warning});
+    const platform::BoxRequest& box = testing_support::dialogs().boxes()[0].request;
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    EXPECT_EQ(box.buttons, std::vector<BoxButton>{BoxButton::Ok});
+    EXPECT_FALSE(doc::Busy);
+  }
 }
 
 TEST_F(LoadFileTest, AReadOnlyFileOpensWithSaveOffEvenForRoot) {

@@ -292,6 +292,47 @@ TEST_F(ReaderTest, DataSizeClampedToBytesPresent) {
   }
 }
 
+// The load says how much of the declared data the file holds, so the user can be told.
+TEST_F(ReaderTest, TheLoadTellsHowMuchOfTheDeclaredDataIsThere) {
+  struct Case {
+    const char* name;
+    Bytes image;
+    int64_t present;
+    int64_t declared;
+    bool incomplete;
+  } cases[] = {
+      {"declared.wav",
+       riffImage({fmtChunk({}), {"data", pattern(500, 1, 16, Order::Little), 100000}}), 1000,
+       100000, true},
+      // SSND's size counts its 8 bytes of offset and block size.
+      {"declared.aiff",
+       formImage({commChunk(1, 500, 16, k44100),
+                  {"SSND", ssndChunk(pattern(500, 1, 16, Order::Big)).body, 100008}}),
+       1000, 100000, true},
+      {"cut.wav", cut(wavFile({.channels = 2}, pattern(1000, 2, 16, Order::Little)), 44 + 1002),
+       1002, 4000, true},
+      {"whole.wav", wavFile({.channels = 2}, pattern(1000, 2, 16, Order::Little)), 4000, 4000,
+       false},
+      // An odd size is whole without its pad byte, and the frame trim is no shortfall.
+      {"odd.wav", riffImage({fmtChunk({}), dataChunk(Bytes(1001, 3))}), 1001, 1001, false},
+      {"whole.aiff", aiffFile(2, 16, 44100, pattern(300, 2, 16, Order::Big)), 1200, 1200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = put(c.name, c.image);
+    ASSERT_EQ(check(path), 0);
+    doc::CurrentFile = path;
+    const analysis::SoundDataExtent extent = analysis::ReadSampleFile();
+    EXPECT_EQ(extent.present, c.present);
+    EXPECT_EQ(extent.declared, c.declared);
+    EXPECT_EQ(extent.incomplete(), c.incomplete);
+  }
+  doc::CurrentFile.clear();
+  const analysis::SoundDataExtent none = analysis::ReadSampleFile();
+  EXPECT_EQ(none.declared, 0);
+  EXPECT_FALSE(none.incomplete());
+}
+
 TEST_F(ReaderTest, DevicesPipesAndFoldersGiveTwo) {
   const std::string zero = fixtures::scratchPath("z.wav");
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);

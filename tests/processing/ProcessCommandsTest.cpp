@@ -24,6 +24,7 @@
 #include "ProcessWindow.h"
 #include "WorkStores.h"
 #include "analysis/Document.h"
+#include "analysis/PointsUndo.h"
 #include "editor/EditState.h"
 #include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
@@ -96,6 +97,28 @@ TEST_F(ProcessCommands, AdjustSampleRateRelabelsAndUndoes) {
   undo();
   EXPECT_EQ(doc::SampleRate, 44100u);
   EXPECT_EQ(doc::SampleByteRate, 88200u);
+}
+
+// With undo off the relabel records nothing, and the point undo before it is gone: an
+// Undo would take the "*" off a sample whose rate is no longer the file's.
+TEST_F(ProcessCommands, AdjustSampleRateWithUndoOffLeavesNothingToUndo) {
+  openLoop(Samples(44100, 300));
+  doc::UndoEnabled = false;
+  editor_testing::setFoundPoints({{20000}, {40000}});
+  analysis::recordPointUndo(editor::kUndoPointAdded, 2, *window);
+  ASSERT_TRUE(undoEnabled());
+  modalDialogs().answerOk("ConRateForm", {{"ComboBox1", "22050"}});
+  window->Adjustsamplerate1Click();
+  EXPECT_EQ(doc::SampleRate, 22050u);
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  EXPECT_EQ(doc::UndoState, 0);
+  EXPECT_FALSE(undoEnabled());
+  EXPECT_FALSE(window->commandEnabled("SpeedButton12"));
+
+  undo();
+  EXPECT_EQ(doc::FoundCount, 2);
+  EXPECT_EQ(doc::SampleRate, 22050u);
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
 }
 
 TEST_F(ProcessCommands, OptionDialogsRepaintThePlayCursorColumnWhenShown) {

@@ -87,6 +87,22 @@ TEST_F(RandomiseCommands, PlainRandomiseFindsTheHitsAgainWithTheOldPointsToUndo)
   EXPECT_EQ(editor_testing::foundPositions(), (std::vector<uint32_t>{4, 8}));
 }
 
+// The re-cut after a plain Randomise is part of that one change: its Undo gives the
+// saved file's title back, and its Redo the "*" again.
+TEST_F(RandomiseCommands, PlainRandomiseThenUndoGivesTheSavedTitleBack) {
+  openWithPoints({1, 1, 2, 2, 3, 3}, {{4}, {8}}, 0, 12, platform::msOfDay(12, 0, 0, 0));
+  ASSERT_EQ(title(), "loop.wav - Brackenloop");
+  window->action("Randomise1")->trigger();
+  finish();
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+  undo();
+  EXPECT_EQ(sampleNow(), (Samples{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(title(), "loop.wav - Brackenloop");
+  undo();
+  EXPECT_EQ(sampleNow(), (Samples{2, 2, 1, 1, 3, 3}));
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+}
+
 TEST_F(RandomiseCommands, AFailedCopyLeavesTheSampleAndNothingToUndo) {
   Samples in;
   for (int i = 0; i < 44100; ++i) in.push_back(int16_t(i % 32768));

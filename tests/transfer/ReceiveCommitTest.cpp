@@ -14,6 +14,7 @@
 
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
+#include "analysis/DocumentResets.h"
 #include "editor/UndoModel.h"
 #include "editor/ViewFixture.h"
 #include "platform/FileStream.h"
@@ -489,6 +490,27 @@ TEST_F(ReceiveCommitDocument, ASampleReceivedWithNoFileBecomesANewDocument) {
     EXPECT_FALSE(transfer::ReceivedSample);
     doc::AnalysisPending = false;
   }
+}
+
+// The document closed before had an undo level; the new document must not reach it.
+TEST_F(ReceiveCommitDocument, ANewDocumentFromTheSamplerHasNothingToUndo) {
+  loadBeat();
+  earlierUndoLevel();
+  host.setCommandEnabled("mnuUndo", true);
+  host.setCommandEnabled("SpeedButton12", true);
+  analysis::CloseFile();
+  fillBuffer(beatFrames());
+  ASSERT_EQ(commit(2, 44100, 4000), ReceiveOutcome::Committed);
+  ASSERT_TRUE(transfer::ReceivedNewDocument);
+  host.calls().clear();
+  transfer::adoptReceivedSample({0, "", true});
+  EXPECT_EQ(doc::CurrentFile, "Untitled.wav");
+  EXPECT_EQ(doc::UndoState, 0);
+  EXPECT_EQ(doc::UndoSize, 0);
+  EXPECT_EQ(host.lastEnabled("mnuUndo"), 0);
+  EXPECT_EQ(host.lastEnabled("SpeedButton12"), 0);
+  EXPECT_EQ(host.undoCaption(), "&Undo");
+  doc::AnalysisPending = false;
 }
 
 TEST_F(ReceiveCommitDocument, ACloseAfterNoReceiveOnlyReopensThePlayer) {

@@ -117,9 +117,8 @@ void TMainForm::mnuPasteAllKeepClick() {
   player_->Close();
   Button24Click();
 
-  if (doc::PasteIntoNew) {
-    undo.leaveNothingToUndo();
-  } else if (!undo.recordWholeSample(code)) {
+  // A new document has nothing to undo; its reset saw to that.
+  if (!doc::PasteIntoNew && !undo.recordWholeSample(code)) {
     player_->Open();
     ClearBusy();
     return showError(editor::kUndoCopyFailedText);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "editor/Settings.h"
+#include "editor/ViewModel.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
 #include "platform/FileStream.h"
@@ -176,7 +177,12 @@ void TMainForm::truncateUndoFile() {
 
 void TMainForm::reloadPlayer() { player_->Reload(); }
 
-// The waveform, the locators and the selected-segment view come with the display.
+// The waveform and the locators come with the display.
 void TMainForm::placeLocatorButtonsAtViewEnds() {}
 void TMainForm::placeLeftLocatorButtonAtViewStart() {}
-void TMainForm::setSelectedSegmentViewVisible(bool) {}
+
+// Hidden, the strip takes no clicks and the waveform gets its rows back at once.
+void TMainForm::setSelectedSegmentViewVisible(bool visible) {
+  setTopBarHeight(visible ? editor::kTopBarHeight : 0);
+  epImagePanel1Resize();
+}

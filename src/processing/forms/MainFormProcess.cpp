@@ -201,6 +201,9 @@ void TMainForm::Adjustsamplerate1Click() {
   if (doc::UndoEnabled) {
     doc::UndoRate = doc::SampleRate;
     editor::UndoModel::commitWholeSample(*this, doc::UndoSize, editor::kUndoRateRelabelled);
+  } else {
+    // An earlier undo would bring back the title of a file the relabel has changed.
+    undo.leaveNothingToUndo();
   }
   player_->Stop();
   Button24Click();
