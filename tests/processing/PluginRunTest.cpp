@@ -18,6 +18,7 @@
 #include "PluginRunFixture.h"
 #include "analysis/Document.h"
 #include "support/CurrentFolder.h"
+#include "support/LongSample.h"
 #include "support/LoopGaps.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
@@ -147,11 +148,7 @@ TEST_F(PluginRun, TheWindowKeepsPaintingThroughALongSample) {
   openLoop(Samples(1000, 5), "DXBridgeFake.dll");
   ASSERT_TRUE(doc::UndoStream);
   constexpr int64_t kBytes = int64_t(20) * 60 * 44100 * 2;
-  std::vector<uint8_t> bytes(static_cast<size_t>(kBytes));
-  for (size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = uint8_t(i);
-  doc::SampleStream.assign(std::move(bytes));
-  doc::SampleSize = kBytes;
-  doc::LeftLocator = 0;
+  testing_support::makeSampleLong(kBytes);
   doc::RightLocator = 8192;
   dialogs().reset();
   modalDialogs().reset();

@@ -37,6 +37,7 @@
 #include "processing/forms/ProcessDialogs.h"
 #include "support/CurrentFolder.h"
 #include "support/EnvVar.h"
+#include "support/LongSample.h"
 #include "support/LoopGaps.h"
 #include "support/MainFormFixture.h"
 #include "support/MouseDocument.h"
@@ -279,12 +280,7 @@ class PaintedTexts : public QObject {
 TEST_F(ProcessCommands, TheWindowKeepsPaintingThroughALongInvert) {
   openLoop(Samples(1000, 5));
   constexpr int64_t kBytes = int64_t(60) * 44100 * 2;
-  std::vector<uint8_t> bytes(static_cast<size_t>(kBytes));
-  for (size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = uint8_t(i);
-  doc::SampleStream.assign(std::move(bytes));
-  doc::SampleSize = kBytes;
-  doc::LeftLocator = 0;
-  doc::RightLocator = kBytes;
+  testing_support::makeSampleLong(kBytes);
   PaintedTexts painted(*window->StatusPanel(1));
   bool started = false;
   testing_support::LoopGaps gaps([&] { return !started || doc::Busy; });
