@@ -1,8 +1,8 @@
 // A plug-in run as the processing thread makes it: "All" through the inverter on ten
 // minutes of 44.1 kHz stereo, its copy taken by the thread into a temporary file (undo
-// off) or between the snapshot's steps (undo on), the output written into the sample by the callback, with MB/s,
-// peak memory and the gauge's posts; and the preview writer's Write on the virtual
-// device's hand-moved clock.
+// off) or between the snapshot's steps (undo on), the output written into the sample
+// by the callback, with MB/s, peak memory and the gauge's posts; and the preview
+// writer's Write on the virtual device's hand-moved clock.
 
 #include <benchmark/benchmark.h>
 

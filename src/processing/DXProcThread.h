@@ -1,9 +1,8 @@
 #pragma once
 // The plug-in processing thread: connects the plug-in, takes the copy of the whole
 // sample it then reads from (into the undo file or the run's own work file), and
-// delivers the range block by block. The callback writes
-// the output into the sample. Every way it ends is one outcome for the completion
-// handler; it touches no window.
+// delivers the range block by block. The callback writes the output into the sample.
+// Every way it ends is one outcome for the completion handler; it touches no window.
 
 #include <cstdint>
 #include <functional>
