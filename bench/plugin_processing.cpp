@@ -1,8 +1,8 @@
 // A plug-in run as the processing thread makes it: "All" through the inverter on ten
-// minutes of 44.1 kHz stereo, its copy in a temporary file (undo off) or taken by the
-// snapshot (undo on), the output written into the sample by the callback, with MB/s,
-// peak memory and the gauge's posts; and the preview writer's Write on the virtual
-// device's hand-moved clock.
+// minutes of 44.1 kHz stereo, its copy taken by the thread into a temporary file (undo
+// off) or between the snapshot's steps (undo on), the output written into the sample
+// by the callback, with MB/s, peak memory and the gauge's posts; and the preview
+// writer's Write on the virtual device's hand-moved clock.
 
 #include <benchmark/benchmark.h>
 
@@ -87,11 +87,12 @@ void ProcessAll(benchmark::State& state) {
     processing::DXProcJob job;
     job.bytes = kTenMinutesStereo;
     job.sampleSize = kTenMinutesStereo;
-    job.copyIntoWork = !undoOn;
-    // Undo on: the snapshot writes the whole sample into the undo file, as DoUndo does.
-    auto snapshot = [&] {
-      return work.truncate(0) && work.writeAt(0, sample.data(), kTenMinutesStereo);
-    };
+    // Undo on: the snapshot's steps around the thread's copy into the undo file.
+    processing::DXSnapshot snapshot;
+    if (undoOn) {
+      snapshot.prepare = [] {};
+      snapshot.commit = [](int64_t) {};
+    }
     auto* thread = new processing::TDXProcThread(*bridge, job, sample, work, snapshot);
     bool ended = false;
     thread->OnTerminate = [&] {

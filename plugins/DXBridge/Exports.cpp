@@ -26,7 +26,7 @@ void ShowPage(int32_t page) { host().showPage(page); }
 void KillPage(int32_t page) { host().killPage(page); }
 void Repaint(void) { host().repaint(); }
 const char* GetCLSID(void) { return host().clsid(); }
-void SavePersistData(const char* name) { host().savePersistData(name); }
+int32_t SavePersistData(const char* name) { return host().savePersistData(name); }
 int32_t LoadPersistData(const char* name) { return host().loadPersistData(name); }
 int32_t Connect(void) { return host().connect(); }
 void StartGraph(void) { host().startGraph(); }

@@ -141,9 +141,9 @@ const char* Host::clsid() {
   return filter_ ? filter_->clsid.c_str() : "";
 }
 
-void Host::savePersistData(const char* name) {
+int32_t Host::savePersistData(const char* name) {
   Lock lock(mutex_);
-  if (filter_ && name) savePreset(presetFolder_, *filter_, name);
+  return filter_ && name && savePreset(presetFolder_, *filter_, name) ? 0 : 1;
 }
 
 int32_t Host::loadPersistData(const char* name) {

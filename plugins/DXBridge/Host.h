@@ -41,7 +41,8 @@ class Host {
   void killPage(int32_t page);
   void repaint();
   const char* clsid();
-  void savePersistData(const char* name);
+  // 0 when the preset was stored.
+  int32_t savePersistData(const char* name);
   int32_t loadPersistData(const char* name);
 
   int32_t connect();

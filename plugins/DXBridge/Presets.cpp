@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
 #include "PresetFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 
 namespace dxbridge {
@@ -27,10 +27,10 @@ QString presetPath(const std::string& folder, const Filter& filter, std::string_
 
 bool writeFile(const QString& path, const std::string& text) {
   if (!QDir().mkpath(QFileInfo(path).path())) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) return false;
-  return file.commit();
+  platform::AtomicSave file(QFile::encodeName(path).toStdString());
+  return file.open() &&
+         file.write(reinterpret_cast<const uint8_t*>(text.data()), int64_t(text.size())) &&
+         file.commit();
 }
 
 std::optional<std::string> readFile(const QString& path) {
@@ -50,15 +50,15 @@ std::string presetFolderOf(std::string_view dir) {
   return std::string(dir);
 }
 
-void savePreset(const std::string& folder, const Filter& filter, std::string_view name) {
-  if (folder.empty() || name.empty()) return;
+bool savePreset(const std::string& folder, const Filter& filter, std::string_view name) {
+  if (folder.empty() || name.empty()) return false;
   const QString path = presetPath(folder, filter, name);
   const std::string text = formatPreset(filter.descriptor->UniqueID, filter.controls,
                                         filter.currentValues());
-  if (!writeFile(path, text)) return;
+  if (!writeFile(path, text)) return false;
   const std::optional<platform::RegistryKey> key =
       platform::Registry().open(platform::RegistryRoot::CurrentUser, keyPath(filter), true);
-  if (key) key->writeString(name, QFileInfo(path).absoluteFilePath().toStdString());
+  return key && key->writeString(name, QFileInfo(path).absoluteFilePath().toStdString());
 }
 
 int32_t loadPreset(const std::string& folder, Filter& filter, std::string_view name) {

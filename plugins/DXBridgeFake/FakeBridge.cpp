@@ -287,21 +287,18 @@ const char* GetCLSID(void) {
   return s.script.clsid.c_str();
 }
 
-void SavePersistData(const char* name) {
+int32_t SavePersistData(const char* name) {
   State& s = state();
   const std::lock_guard lock(s.lock);
   const std::string preset = name ? name : "";
   note(s, "SavePersistData(" + preset + ")");
   const auto key = platform::Registry().open(
       platform::RegistryRoot::CurrentUser, "Software\\DirectShow\\Presets\\" + s.script.clsid, true);
-  if (!key) return;
-  if (s.script.binaryPresets) {
-    key->writeBinary(preset, {1, 2, 3});
-    return;
-  }
+  if (!key) return 1;
+  if (s.script.binaryPresets) return key->writeBinary(preset, {1, 2, 3}) ? 0 : 1;
   const std::string file = s.path + QString::fromStdString(preset).toUtf8().toHex().toStdString() + ".fake";
   std::ofstream(file) << "fake preset\n";
-  key->writeString(preset, file);
+  return key->writeString(preset, file) ? 0 : 1;
 }
 
 int32_t LoadPersistData(const char* name) {

@@ -53,8 +53,10 @@ std::optional<TempFile> createTempFileIn(const std::filesystem::path& folder,
   return TempFile(fd, std::filesystem::path(name));
 }
 
+// Qt answers "" for a TMPDIR that does not exist: that is no folder, never the current one.
 std::optional<TempFile> createTempFile(std::string_view prefix, std::string_view suffix) {
   const std::filesystem::path folder(QFile::encodeName(QDir::tempPath()).toStdString());
+  if (!folder.is_absolute()) return std::nullopt;
   return createTempFileIn(folder, prefix, suffix);
 }
 

@@ -36,7 +36,8 @@ class TempFile {
 // the folder cannot take it or prefix or suffix hold a '/'.
 std::optional<TempFile> createTempFileIn(const std::filesystem::path& folder,
                                          std::string_view prefix, std::string_view suffix = {});
-// The same in the system's temporary folder (QDir::tempPath()).
+// The same in the system's temporary folder (QDir::tempPath()); nullopt when there is no
+// such folder.
 std::optional<TempFile> createTempFile(std::string_view prefix, std::string_view suffix = {});
 
 }  // namespace platform

@@ -32,7 +32,7 @@ void ShowPage(int32_t page);
 void KillPage(int32_t page);
 void Repaint(void);
 const char* GetCLSID(void);
-void SavePersistData(const char* name);
+int32_t SavePersistData(const char* name);
 int32_t LoadPersistData(const char* name);
 int32_t Connect(void);
 void StartGraph(void);

@@ -35,16 +35,13 @@ void TDXProcThread::execute() {
 }
 
 // The copy is written through the descriptor (no buffer of ours), so a crash in the
-// plug-in from here on leaves the sample as it was on disk.
+// plug-in from here on leaves the sample as it was on disk. It is made here, not on the
+// main thread, so the window goes on painting however long the sample.
 bool TDXProcThread::takeCopy() {
-  if (job_.copyIntoWork) {
-    const int64_t size = std::clamp<int64_t>(job_.sampleSize, 0, sample_.size());
-    if (!work_.truncate(0) || !work_.writeAt(0, sample_.data(), size)) return false;
-  } else {
-    bool taken = false;
-    synchronize([&] { taken = snapshot_ && snapshot_(); });
-    if (!taken) return false;
-  }
+  if (snapshot_.prepare) synchronize(snapshot_.prepare);
+  const int64_t size = std::clamp<int64_t>(job_.sampleSize, 0, sample_.size());
+  if (!work_.truncate(0) || !work_.writeAt(0, sample_.data(), size)) return false;
+  if (snapshot_.commit) synchronize([&] { snapshot_.commit(size); });
   copyTaken_ = true;
   DXWritePos = 0;
   return true;

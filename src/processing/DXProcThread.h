@@ -1,9 +1,8 @@
 #pragma once
 // The plug-in processing thread: connects the plug-in, takes the copy of the whole
-// sample it then reads from (the undo snapshot, made on the main thread, or its own
-// copy into the work file), and delivers the range block by block. The callback writes
-// the output into the sample. Every way it ends is one outcome for the completion
-// handler; it touches no window.
+// sample it then reads from (into the undo file or the run's own work file), and
+// delivers the range block by block. The callback writes the output into the sample.
+// Every way it ends is one outcome for the completion handler; it touches no window.
 
 #include <cstdint>
 #include <functional>
@@ -22,8 +21,14 @@ struct DXProcJob {
   int64_t readPos = 0;     // first input byte
   int64_t bytes = 0;       // input bytes
   int64_t sampleSize = 0;  // the whole sample, for the copy
-  // Undo off: the thread copies the sample into the work file itself.
-  bool copyIntoWork = false;
+};
+
+// With undo on, the snapshot's steps around the thread's copy, both on the main thread:
+// `prepare` before it (nothing to undo while the undo file is rewritten) and
+// `commit(bytes)` once the copy is whole.
+struct DXSnapshot {
+  std::function<void()> prepare;
+  std::function<void(int64_t bytes)> commit;
 };
 
 enum class DXOutcome : uint8_t {
@@ -35,9 +40,9 @@ enum class DXOutcome : uint8_t {
 
 class TDXProcThread final : public platform::Thread {
  public:
-  // `snapshot` runs on the main thread after Connect (undo on): false is a failure.
+  // The copy is taken after Connect, so a failed connect keeps the undo level.
   TDXProcThread(const DXBridgeEntries& bridge, DXProcJob job, const platform::MemoryStream& sample,
-                WorkStore& work, std::function<bool()> snapshot)
+                WorkStore& work, DXSnapshot snapshot = {})
       : bridge_(bridge), job_(job), sample_(sample), work_(work), snapshot_(std::move(snapshot)) {}
 
   // Read in OnTerminate.
@@ -59,7 +64,7 @@ class TDXProcThread final : public platform::Thread {
   const DXProcJob job_;
   const platform::MemoryStream& sample_;
   WorkStore& work_;
-  std::function<bool()> snapshot_;
+  const DXSnapshot snapshot_;
   DXOutcome outcome_ = DXOutcome::Failed;
   bool copyTaken_ = false;
 };

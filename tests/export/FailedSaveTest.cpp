@@ -1,20 +1,11 @@
 // A save that fails part way keeps the file that was there byte for byte and leaves no
-// temporary file. The save's body runs in a forked child under a file-size limit, so
-// the test process itself is never limited; the child only saves and exits.
+// temporary file. The save's body runs in a forked child under a file-size limit.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <thread>
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "SaveFixture.h"
 #include "analysis/Document.h"
@@ -22,6 +13,7 @@
 #include "export/SaveBody.h"
 #include "export/midsave.h"
 #include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -31,33 +23,10 @@ using save_fixture::readFile;
 
 namespace {
 
-constexpr int kFailed = 10;
-constexpr int kWritten = 11;
+constexpr int kFailed = testing_support::kLimitedSaveFailed;
 
-// The child's exit status, or -1 when it did not end by itself before the deadline (a
-// lock held by another thread at the fork can hang it) and was killed.
 int runLimited(const std::function<bool()>& failingSave) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return -2;
-  if (child == 0) {
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
-    const bool failed = failingSave();
-    _exit(failed ? kFailed : kWritten);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_support::runUnderFileSizeLimit(failingSave);
 }
 
 int runLimited(const exporting::SaveJob& job) {

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "platform/TempFiles.h"
+#include "support/CurrentFolder.h"
+#include "support/EnvVar.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::TempFile;
@@ -123,6 +126,18 @@ TEST(TempFiles, FailuresComeBackEmpty) {
   EXPECT_FALSE(platform::createTempFileIn(QDir::tempPath().toStdString(), "sub/BLT"));
   EXPECT_FALSE(platform::createTempFile("BLT", "/x"));
   fs::remove(blocker);
+}
+
+// Qt names no folder for a TMPDIR that does not exist: no file is made, and none in the
+// current folder either.
+TEST(TempFiles, AMissingTemporaryFolderMakesNoFileAnywhere) {
+  const testing_support::TempFolder here;
+  ASSERT_FALSE(here.path().empty());
+  const testing_support::CurrentFolder inHere(here.path());
+  const testing_support::EnvVar temp("TMPDIR", (here.path() / "missing").c_str());
+  EXPECT_FALSE(platform::createTempFile("BLRND"));
+  EXPECT_FALSE(platform::createTempFile("BLDX", ".wav"));
+  EXPECT_TRUE(fs::is_empty(here.path()));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "BridgeFixture.h"
 #include "platform/Registry.h"
+#include "support/FileSizeLimit.h"
 
 namespace processing_testing {
 namespace {
@@ -142,6 +143,45 @@ TEST_F(HostPresets, NamesNeverReachOutsideTheFolder) {
   EXPECT_TRUE(fs::exists(file));
   EXPECT_EQ(storedPreset("LADSPA-1181-amp", "../../Ä b/c"), file.string());
   EXPECT_EQ(bridge->LoadPersistData("../../ä B/C"), 0);
+}
+
+// A store that fails part way (the disk full: a file-size limit on a child process here)
+// keeps the preset that was there byte for byte, makes no new one, leaves no temporary
+// file and answers that nothing was stored.
+TEST_F(HostPresets, AFailedStoreKeepsTheOldPresetAndLeavesNoFile) {
+  scanOnly({testPluginFolder() / "bl_test_special.so"});
+  bridge->SetSampleParams(16, 44100, 1);
+  ASSERT_EQ(bridge->SetupFilter(int16_t(indexOf(u"Special controls")), &host), 0);
+  const fs::path presets = folder / "Presets";
+  const fs::path files = presets / "LADSPA-9901-special_controls";
+  bridge->SetPath(presets.c_str());
+  ASSERT_EQ(bridge->SavePersistData("Kept"), 0);
+  const fs::path kept = files / "6b657074.preset";
+  const std::string before = readText(kept);
+  ASSERT_EQ(before,
+            "ladspa-preset 1\nid=9901\n2=1\n3=25\n4=10\n5=11025\n6=8\n7=3\n8=1\n9=200\n11=-2\n");
+  // Another value, so a store that went through would change the file.
+  bridge->ShowPage(0);
+  const std::vector<QSlider*> sliders = shown<QSlider>(host);
+  ASSERT_EQ(sliders.size(), 7u);
+  sliders[2]->setValue(750);
+
+  for (const char* name : {"Kept", "New"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(testing_support::runUnderFileSizeLimit(
+                  [&] { return bridge->SavePersistData(name) != 0; }, 16),
+              testing_support::kLimitedSaveFailed);
+    EXPECT_EQ(readText(kept), before);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(files))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"6b657074.preset"});
+  }
+  EXPECT_EQ(storedPreset("LADSPA-9901-special_controls", "New"), std::nullopt);
+  // Without the limit the same store goes through.
+  EXPECT_EQ(bridge->SavePersistData("Kept"), 0);
+  EXPECT_EQ(readText(kept),
+            "ladspa-preset 1\nid=9901\n2=1\n3=25\n4=1000\n5=11025\n6=8\n7=3\n8=1\n9=200\n11=-2\n");
 }
 
 TEST_F(HostPresets, PagesHoldEightControlsEachAndStartAtTheDefaults) {

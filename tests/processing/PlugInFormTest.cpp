@@ -16,12 +16,14 @@
 #include "platform/Registry.h"
 #include "processing/PresetFiles.h"
 #include "processing/forms/PlugInForm.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using processing_testing::systemPlugin;
+using testing_support::dialogs;
 using testing_support::modalDialogs;
 
 std::vector<std::string> items(const QComboBox& box) {
@@ -94,6 +96,43 @@ TEST_F(PlugInFormTest, StoreAndDeletePresetsOfAmp) {
   EXPECT_TRUE(fs::exists(victim));
   form->FormClose();
   bridge->KillFilter(0);
+}
+
+// A preset the library could not store: the window says so in its own box, and the
+// list holds only what is stored.
+TEST_F(PlugInFormTest, AStoreThatFailsSaysSo) {
+  scanOnly({processing_testing::testPluginFolder() / "bl_test_special.so"});
+  const std::string clsid = "LADSPA-9901-special_controls";
+  platform::Registry().deleteKey(platform::RegistryRoot::CurrentUser,
+                                 "Software\\DirectShow\\Presets\\" + clsid);
+  // A folder where the file of "Blocked" goes: it cannot be written.
+  const fs::path blocker = processing::presetsFolder() / clsid / "626c6f636b6564.preset";
+  fs::create_directories(blocker);
+  bridge->SetPath(processing::presetsFolder().c_str());
+  makeForm();
+  bridge->SetSampleParams(16, 44100, 1);
+  ASSERT_EQ(bridge->SetupFilter(int16_t(indexOf(u"Special controls")), form->pageHost()), 0);
+  form->FormShow(1);
+  dialogs().reset();
+  dialogs().answer(platform::BoxButton::Ok);
+  modalDialogs().answerOk("PreNameF", {{"Edit1", "Blocked"}});
+  form->SaveAsClick();
+  ASSERT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(dialogs().boxes()[0].request.text,
+            "Error saving preset;\r\nMay be insufficent disk space or file may be open");
+  EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
+  EXPECT_EQ(items(*form->presetbox), std::vector<std::string>{"No preset selected"});
+  EXPECT_FALSE(form->Remove->isEnabled());
+
+  // A store that works shows no box.
+  dialogs().reset();
+  modalDialogs().answerOk("PreNameF", {{"Edit1", "Warm"}});
+  form->SaveAsClick();
+  EXPECT_TRUE(dialogs().boxes().empty());
+  EXPECT_EQ(items(*form->presetbox), (std::vector<std::string>{"No preset selected", "Warm"}));
+  form->FormClose();
+  bridge->KillFilter(0);
+  fs::remove_all(processing::presetsFolder() / clsid);
 }
 
 TEST_F(PlugInFormTest, GeometryFromTheSheetAndTheWorkArea) {

@@ -5,14 +5,25 @@
 
 #include <QMenu>
 
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "BridgeFixture.h"
 #include "PluginRunFixture.h"
 #include "analysis/Document.h"
+#include "support/CurrentFolder.h"
+#include "support/LongSample.h"
+#include "support/LoopGaps.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
 #include "support/Settle.h"
+#include "support/TempFolder.h"
 #include "support/WaveFixtures.h"
 
 namespace {
@@ -78,18 +89,21 @@ TEST_F(PluginRun, FailedSetUpsAndAStartThatThrowsChangeNothing) {
     const char* name;
     const char* script;
     bool undoOn;
-    bool noTemp;
+    // TMPDIR for the run: unchanged (null), a plain file, or a folder that does not exist.
+    const char* temp;
     const char* box;
     bool killFilter;
   };
-  for (const Row& row : {Row{"refused", "setup=1\n", true, false, kSetupFailed, false},
-                         Row{"no DirectShow", "setup=-808\n", true, false,
+  for (const Row& row : {Row{"refused", "setup=1\n", true, nullptr, kSetupFailed, false},
+                         Row{"no DirectShow", "setup=-808\n", true, nullptr,
                              "Error initialising DirectShow - \r\n\r\nPlease check DirectMedia is "
                              "installed before continuing!",
                              false},
-                         Row{"no work file", "tabs=One\n", false, true, "A plugin error occurred!",
-                             true},
-                         Row{"no pages, No", "", true, false, kNoPages, true}}) {
+                         Row{"no work file", "tabs=One\n", false, "not-a-folder",
+                             "A plugin error occurred!", true},
+                         Row{"no temporary folder", "tabs=One\n", false, "missing",
+                             "A plugin error occurred!", true},
+                         Row{"no pages, No", "", true, nullptr, kNoPages, true}}) {
     SCOPED_TRACE(row.name);
     fakeScript("reset\nnames=Fake\n" + std::string(row.script));
     openLoop(input, "DXBridgeFake.dll");
@@ -97,14 +111,23 @@ TEST_F(PluginRun, FailedSetUpsAndAStartThatThrowsChangeNothing) {
     dialogs().reset();
     modalDialogs().reset();
     dialogs().answer(std::string(row.box) == kNoPages ? BoxButton::No : BoxButton::Ok);
-    if (row.noTemp) modalDialogs().answerOk("PlugInForm");
+    if (row.temp) modalDialogs().answerOk("PlugInForm");
     // A plain file where the temporary folder should be: no work file can be made there.
-    const std::string notAFolder = fixtures::scratchPath("not-a-folder");
-    std::ofstream(notAFolder) << "x";
-    std::unique_ptr<testing_support::EnvVar> temp;
-    if (row.noTemp) temp = std::make_unique<testing_support::EnvVar>("TMPDIR", notAFolder.c_str());
-    runPlugin("Fake");
-    temp.reset();
+    std::ofstream(fixtures::scratchPath("not-a-folder")) << "x";
+    // Nor in the current folder, when the temporary folder is missing.
+    const testing_support::TempFolder here;
+    ASSERT_FALSE(here.path().empty());
+    {
+      std::unique_ptr<testing_support::CurrentFolder> inHere;
+      std::unique_ptr<testing_support::EnvVar> temp;
+      if (row.temp) {
+        inHere = std::make_unique<testing_support::CurrentFolder>(here.path());
+        temp = std::make_unique<testing_support::EnvVar>(
+            "TMPDIR", fixtures::scratchPath(row.temp).c_str());
+      }
+      runPlugin("Fake");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(here.path()));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{row.box});
     EXPECT_EQ(sampleNow(), input);
     EXPECT_EQ(title(), "loop.wav - Brackenloop");
@@ -114,6 +137,65 @@ TEST_F(PluginRun, FailedSetUpsAndAStartThatThrowsChangeNothing) {
     window.reset();
     testing_support::settleLoadAndAnalysis();
   }
+}
+
+// Twenty minutes of mono (the bytes of ten minutes of stereo), "Loop" over its first
+// 8192 bytes: the window's loop turns while the undo copy of the whole sample is
+// written, and at least every 100 ms from the click to the run's end; the copy is the
+// run's undo.
+TEST_F(PluginRun, TheWindowKeepsPaintingThroughALongSample) {
+  fakeScript("reset\nnames=Fake\ntabs=One\n");
+  openLoop(Samples(1000, 5), "DXBridgeFake.dll");
+  ASSERT_TRUE(doc::UndoStream);
+  constexpr int64_t kBytes = int64_t(20) * 60 * 44100 * 2;
+  testing_support::makeSampleLong(kBytes);
+  doc::RightLocator = 8192;
+  dialogs().reset();
+  modalDialogs().reset();
+  modalDialogs().answerOk("PlugInForm", {{"ProcessBox", "Loop"}});
+
+  // The timer's ticks when the undo file first held part of the copy, and when all of it.
+  std::atomic<int> ticks{0};
+  QTimer timer;
+  timer.setInterval(2);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  std::atomic<bool> stop{false};
+  int ticksAtPart = -1;
+  int ticksAtWhole = -1;
+  std::thread watcher([&, fd = doc::UndoStream->fd()] {
+    while (!stop) {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0) {
+        if (ticksAtPart < 0 && st.st_size > 0 && st.st_size < kBytes) ticksAtPart = ticks;
+        if (ticksAtPart >= 0 && st.st_size >= kBytes) {
+          ticksAtWhole = ticks;
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+
+  bool clicked = false;
+  testing_support::LoopGaps gaps([&] { return !clicked || doc::Busy; });
+  testing_support::serveEventsFor(std::chrono::milliseconds(20));
+  QAction* item = pluginItem("Fake");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  clicked = true;
+  waitForRunEnd();
+  stop = true;
+  watcher.join();
+  ASSERT_GE(ticksAtPart, 0);
+  ASSERT_GE(ticksAtWhole, 0);
+  EXPECT_GE(ticksAtWhole - ticksAtPart, 3);
+  EXPECT_LT(gaps.longestMs(), 100);
+  EXPECT_TRUE(boxTexts().empty());
+  EXPECT_EQ(doc::SampleSize, 8192);
+  EXPECT_EQ(doc::UndoState, 2);
+  EXPECT_EQ(doc::UndoSize, kBytes);
+  EXPECT_TRUE(undoEnabled());
 }
 
 }  // namespace

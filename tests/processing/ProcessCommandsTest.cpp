@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
@@ -35,6 +36,10 @@
 #include "platform/Shell.h"
 #include "processing/ProcessCommand.h"
 #include "processing/forms/ProcessDialogs.h"
+#include "support/CurrentFolder.h"
+#include "support/EnvVar.h"
+#include "support/LongSample.h"
+#include "support/LoopGaps.h"
 #include "support/MainFormFixture.h"
 #include "support/MouseDocument.h"
 #include "support/OutsideTools.h"
@@ -42,6 +47,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModalDialogs.h"
 #include "support/Settle.h"
+#include "support/TempFolder.h"
 #include "support/WaveFixtures.h"
 
 namespace {
@@ -247,6 +253,71 @@ TEST_F(ProcessCommands, AWorkCopyThatFailsLeavesNothingToUndo) {
   window->Invert1Click();
   finish();
   expectFailedCleanly(in);
+}
+
+// Undo off and TMPDIR naming a folder that does not exist: the command ends with its box
+// and writes its work file nowhere, not in the current folder either.
+TEST_F(ProcessCommands, AMissingTemporaryFolderEndsTheCommandAndWritesNothing) {
+  const Samples in(1000, 77);
+  openLoop(in);
+  doc::UndoEnabled = false;
+  cursorBefore = editor::ShownCursor;
+  const testing_support::TempFolder here;
+  ASSERT_FALSE(here.path().empty());
+  bool writtenHere = false;
+  processing::processThreadFactory() = [&](const processing::ProcessJob& job,
+                                           platform::MemoryStream& sample,
+                                           processing::WorkStore& work) {
+    writtenHere = !std::filesystem::is_empty(here.path());
+    return processing::makeProcessThread(job, sample, work);
+  };
+  {
+    const testing_support::CurrentFolder inHere(here.path());
+    const testing_support::EnvVar temp("TMPDIR", (here.path() / "missing").c_str());
+    dialogs().answer(platform::BoxButton::Ok);
+    window->Invert1Click();
+    finish();
+  }
+  expectFailedCleanly(in);
+  EXPECT_FALSE(writtenHere);
+  EXPECT_TRUE(std::filesystem::is_empty(here.path()));
+}
+
+// The texts a label showed when it painted.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel& label) : label_(label) { label.installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &label_ && event->type() == QEvent::Paint)
+      texts.push_back(label_.text().toStdString());
+    return false;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QLabel& label_;
+};
+
+// Invert over a minute of mono: "Inverting..." is painted, and the window's loop turns
+// at least every 100 ms until the command ends.
+TEST_F(ProcessCommands, TheWindowKeepsPaintingThroughALongInvert) {
+  openLoop(Samples(1000, 5));
+  constexpr int64_t kBytes = int64_t(60) * 44100 * 2;
+  testing_support::makeSampleLong(kBytes);
+  PaintedTexts painted(*window->StatusPanel(1));
+  bool started = false;
+  testing_support::LoopGaps gaps([&] { return !started || doc::Busy; });
+  testing_support::serveEventsFor(std::chrono::milliseconds(20));
+  window->Invert1Click();
+  started = true;
+  finish();
+  EXPECT_GT(gaps.ticks(), 2);
+  EXPECT_LT(gaps.longestMs(), 100);
+  EXPECT_NE(std::find(painted.texts.begin(), painted.texts.end(), "Inverting..."),
+            painted.texts.end());
+  EXPECT_TRUE(dialogs().boxes().empty());
+  EXPECT_EQ(doc::UndoState, 2);
+  EXPECT_EQ(doc::UndoSize, kBytes);
 }
 
 TEST_F(ProcessCommands, AThreadThatCannotBeMadeLeavesTheWindowAsItWas) {

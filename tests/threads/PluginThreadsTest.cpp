@@ -1,6 +1,7 @@
 // The plug-in threads against the scripted host library, whose callbacks come from a
 // thread of its own, while the main thread serves their calls and the writer's done
-// notices: processing to the end and cancelled mid-block, and the preview started and
+// notices: processing to the end (into a work file of its own, or into the undo copy
+// between the snapshot's steps) and cancelled mid-block, and the preview started and
 // stopped over and over. No Qt event loop runs here, so the thread sanitizer's build of
 // this program checks our code alone.
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -74,7 +76,8 @@ class PluginThreads : public testing::Test {
   }
 
   // Processing of the whole sample; returns once the end handler has run.
-  processing::DXOutcome process(const std::function<void(processing::TDXProcThread&)>& meanwhile) {
+  processing::DXOutcome process(const std::function<void(processing::TDXProcThread&)>& meanwhile,
+                                processing::DXSnapshot snapshot = {}) {
     processing::DXReadPos = 0;
     processing::DXBytesLeft = sample.size();
     processing::DXRangeTotal = sample.size();
@@ -89,8 +92,7 @@ class PluginThreads : public testing::Test {
     processing::DXProcJob job;
     job.bytes = sample.size();
     job.sampleSize = sample.size();
-    job.copyIntoWork = true;
-    auto* thread = new processing::TDXProcThread(bridge, job, sample, work, {});
+    auto* thread = new processing::TDXProcThread(bridge, job, sample, copy, std::move(snapshot));
     processing::DXOutcome outcome = processing::DXOutcome::Failed;
     bool ended = false;
     thread->OnTerminate = [&] {
@@ -117,6 +119,24 @@ class PluginThreads : public testing::Test {
   platform::MemoryStream sample;
   platform::MemoryStream output;
   processing_testing::MemoryWork work;
+  // The thread's copy goes to `work`; the threads that wrote it are noted.
+  class NotingWork final : public processing::WorkStore {
+   public:
+    explicit NotingWork(processing::WorkStore& inner) : inner_(inner) {}
+    bool truncate(int64_t size) override { return inner_.truncate(size); }
+    bool readAt(int64_t offset, void* dst, int64_t n) override {
+      return inner_.readAt(offset, dst, n);
+    }
+    bool writeAt(int64_t offset, const void* src, int64_t n) override {
+      if (std::this_thread::get_id() == mainThread) ++writesOnMain;
+      return inner_.writeAt(offset, src, n);
+    }
+    const std::thread::id mainThread = std::this_thread::get_id();
+    int writesOnMain = 0;
+
+   private:
+    processing::WorkStore& inner_;
+  } copy{work};
   std::vector<int> progress;
 };
 
@@ -131,6 +151,33 @@ TEST_F(PluginThreads, ProcessingWithCallbacksFromTheLibrarysThread) {
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_LE(progress.back(), 100);
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Undo on: the snapshot's steps run on the main thread, before the copy and once it is
+// whole; the copy itself is the processing thread's.
+TEST_F(PluginThreads, TheUndoCopyIsTakenOnTheThreadBetweenTheSnapshotsSteps) {
+  script("reset\nnames=Fake\nthread=1\n");
+  bridge.SetSampleParams(16, 44100, 1);
+  ASSERT_EQ(bridge.SetupFilter(0, nullptr), 0);
+  work.bytes.assign(10, 0xAA);  // an earlier snapshot's bytes
+  std::vector<std::string> steps;
+  processing::DXSnapshot snapshot;
+  snapshot.prepare = [&] {
+    steps.push_back("prepare");
+    EXPECT_EQ(std::this_thread::get_id(), copy.mainThread);
+    EXPECT_EQ(work.bytes, std::vector<uint8_t>(10, 0xAA));
+  };
+  snapshot.commit = [&](int64_t bytes) {
+    steps.push_back("commit " + std::to_string(bytes));
+    EXPECT_EQ(std::this_thread::get_id(), copy.mainThread);
+    EXPECT_EQ(work.bytes, input);
+  };
+  EXPECT_EQ(process({}, std::move(snapshot)), processing::DXOutcome::Done);
+  EXPECT_EQ(steps, (std::vector<std::string>{"prepare", "commit 80000"}));
+  EXPECT_EQ(copy.writesOnMain, 0);
+  ASSERT_EQ(output.size(), int64_t(input.size()));
+  EXPECT_EQ(std::memcmp(output.data(), input.data(), input.size()), 0);
   EXPECT_TRUE(boxes.texts.empty());
 }
 

@@ -233,14 +233,19 @@ bool TMainForm::startPluginProcessing() {
   job.readPos = first;
   job.bytes = bytes;
   job.sampleSize = size;
-  job.copyIntoWork = !run->undoCopy;
-  // The snapshot once the plug-in connected, so a failed connect keeps the undo level.
-  auto snapshot = [this] {
-    FormView view(*this);
-    editor::UndoModel undo = view.undo();
-    undo.ResetUndoCaption();
-    return undo.DoUndo();
-  };
+  // DoUndo's snapshot, its bytes copied by the thread.
+  processing::DXSnapshot snapshot;
+  if (run->undoCopy) {
+    snapshot.prepare = [this] {
+      FormView view(*this);
+      editor::UndoModel undo = view.undo();
+      undo.ResetUndoCaption();
+      undo.prepareWholeSample();
+    };
+    snapshot.commit = [this](int64_t bytes) {
+      editor::UndoModel::commitWholeSample(*this, bytes, editor::kUndoProcessed);
+    };
+  }
   auto* thread = new processing::TDXProcThread(*DllLib, job, doc::SampleStream, *run->store,
                                                snapshot);
   thread->setPriority(0);

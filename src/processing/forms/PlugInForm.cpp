@@ -27,6 +27,9 @@ namespace {
 
 constexpr char kNoPreset[] = "No preset selected";
 constexpr char kPresetsKey[] = "Software\\DirectShow\\Presets\\";
+// In the words of the program's other failed saves.
+constexpr char kPresetNotStored[] =
+    "Error saving preset;\r\nMay be insufficent disk space or file may be open";
 constexpr int kCpuSamplesShown = 20;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
@@ -202,7 +205,8 @@ void TPlugInForm::SaveAsClick() {
     if (const auto key = presetsKey(true)) {
       const int existing = presetbox->findText(qt(*name), Qt::MatchExactly);
       const int position = key->valueExists(*name) && existing > 0 ? existing : presetbox->count();
-      bridge_.SavePersistData(name->c_str());
+      if (bridge_.SavePersistData(name->c_str()) != 0)
+        platform::messageBox(platform::BoxIcon::Error, kPresetNotStored);
       GetPlugPresets();
       presetbox->setCurrentIndex(std::min(position, presetbox->count() - 1));
     }
