@@ -48,12 +48,12 @@ constexpr ToolbarPlace kToolbars[] = {
     {"Panel4", "Play", Qt::BottomToolBarArea},
 };
 
+constexpr int kButtonPictureSize = 16;
+
 struct PanelLayout {
   int width;
   const char* text;
 };
-
-constexpr int kButtonPictureSize = 16;
 
 constexpr PanelLayout kPanels[] = {{365, "Hint"}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
 // The zoom panel's widest text, which it shows whole.
