@@ -1,7 +1,7 @@
 #pragma once
 // The main window's commands as data: every menu, menu item, pop-up menu item and
 // toolbar button with its control name, caption, shortcut, handler, start state, help
-// topic, button group and hint. The window builds its actions from this table.
+// topic, button group, hint and picture. The window builds its actions from this table.
 
 #include <string_view>
 #include <vector>
@@ -32,6 +32,9 @@ struct CommandSpec {
   int topic = 0;         // help topic; 0 for none
   int group = 0;         // buttons of one group are down one at a time; 0 for none
   std::string_view hint = {};  // "short|long"; a hint without "|" is both
+  // A button's picture by its freedesktop icon name, from the desktop's theme; without
+  // one, or where the theme has none, the picture is ours.
+  std::string_view icon = {};
 };
 
 const std::vector<CommandSpec>& mainFormCommands();

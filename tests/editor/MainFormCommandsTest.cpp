@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 #include <algorithm>
@@ -249,6 +251,55 @@ TEST_F(MainFormCommands, EveryToolbarButtonAsTheProgramDescribesIt) {
     EXPECT_EQ(editor_testing::enabledAsSet(found), !has(button.state, "disabled"));
     EXPECT_EQ(found->isChecked(), has(button.state, "down"));
     EXPECT_EQ(found->isCheckable(), button.group != 0);
+  }
+}
+
+// The menu items that explain themselves in the status bar, with their words.
+const struct {
+  const char* name;
+  const char* hint;
+} kMenuHints[] = {
+    {"SaveTrackItem", "Save to a Track File for use in Mixman Studio"},
+    {"Editexternally1", "Edit sample in external editor"},
+    {"StripSilence1", "Remove digital silence between samples"},
+    {"mnuCopyAll", "Copy entire sample to clipboard"},
+    {"mnuPasteAllKeep", "Paste contents of clipboard over sample and keep existing points"},
+    {"mnuPasteNew", "Paste contents of clipboard over sample and find new points"},
+    {"CropRegion1", "Crop region defined by locators"},
+    {"popupaddcur", "Add a new point at the current sensitivity setting"},
+    {"Adjustsamplerate1", "Adjust the playback rate of the current sample"},
+    {"Convert1", "Convert between mono and stereo"},
+    {"Invert1", "Invert sample"},
+    {"Normalise1", "Normalise volume"},
+    {"Bitreduction1", "Reduce number of bits (and re-expand to 16)"},
+    {"Randomise1", "Randomise the segments between the locators"},
+    {"Randomise2", "Randomise and keep the current point settings"},
+    {"Smooth1", "Tick to ensure division points are automatically adjusted towards zero"},
+    {"popupSilence", "Silence the sample segment"},
+    {"PopupRev", "Reverse the sample segment"},
+    {"CopySegment1", "Copy the segment to the clipboard"},
+    {"PasteIntoSegment2", "Paste from the clipboard into the sample"},
+};
+
+TEST_F(MainFormCommands, EveryMenuItemWithAHintShowsItInStatusPanel0) {
+  const auto window = startWindow();
+  std::set<std::string> hinted;
+  for (const auto& item : kMenuHints) {
+    SCOPED_TRACE(item.name);
+    hinted.insert(item.name);
+    QAction* found = window->action(item.name);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->statusTip(), QString(item.hint));
+    // The way a menu shows the hint of the item under the mouse.
+    window->StatusPanel(0)->clear();
+    found->showStatusText(window->menuBar());
+    EXPECT_EQ(window->StatusPanel(0)->text(), QString(item.hint));
+  }
+  // The others have none, so panel 0 goes empty over them.
+  for (const Item& item : kItems) {
+    if (hinted.count(item.name)) continue;
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(window->action(item.name)->statusTip(), "");
   }
 }
 

@@ -277,8 +277,14 @@ TEST_F(MainFormFrame, TheTransportLegendsFollowTheSetting) {
       SCOPED_TRACE(testing::Message() << b.name << " legends " << legends);
       QAction* button = window->action(b.name);
       EXPECT_EQ(button->text(), legends ? b.text : "");
-      EXPECT_EQ(window->toolbar("Panel4")->widgetForAction(button)->width(),
-                legends ? b.withText : b.without);
+      QWidget* shown = window->toolbar("Panel4")->widgetForAction(button);
+      if (legends) {
+        // At least the width given, and whatever more the legend beside the picture needs.
+        EXPECT_GE(shown->width(), b.withText);
+        EXPECT_GE(shown->width(), shown->sizeHint().width());
+      } else {
+        EXPECT_EQ(shown->width(), b.without);
+      }
     }
   }
 }

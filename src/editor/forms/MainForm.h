@@ -32,6 +32,7 @@
 
 class QAction;
 class QActionGroup;
+class QIcon;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -424,6 +425,8 @@ class TMainForm : public QMainWindow,
   void buildHelpKey();
   void buildCommand(const editor::CommandSpec& command);
   QAction* makeAction(const editor::CommandSpec& command);
+  QIcon buttonIcon(const editor::CommandSpec& command) const;
+  static void addButton(QToolBar* bar, QAction* item, bool captioned);
   void bindHandler(QObject* sender, const char* signal, std::string_view handler);
   void addShortcutTwin(QAction* original);
   QActionGroup* buttonGroup(int group);

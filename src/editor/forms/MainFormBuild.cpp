@@ -5,22 +5,26 @@
 #include <QActionGroup>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
+#include "editor/ButtonPictures.h"
 #include "editor/MainFormCommands.h"
 #include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
@@ -43,6 +47,8 @@ constexpr ToolbarPlace kToolbars[] = {
     {"Panel2", "Edit", Qt::RightToolBarArea},
     {"Panel4", "Play", Qt::BottomToolBarArea},
 };
+
+constexpr int kButtonPictureSize = 16;
 
 struct PanelLayout {
   int width;
@@ -87,6 +93,8 @@ void TMainForm::buildHelpKey() {
 void TMainForm::buildToolbars() {
   for (const ToolbarPlace& place : kToolbars) {
     auto* bar = named(new QToolBar(place.title, this), place.name);
+    // Small pictures: the transport buttons without legends are 28 pixels wide.
+    bar->setIconSize(QSize(kButtonPictureSize, kButtonPictureSize));
     addToolBar(place.area, bar);
     toolbars_.emplace(place.name, bar);
     connect(bar, &QToolBar::visibilityChanged, this, &TMainForm::syncToolbarTicks);
@@ -101,7 +109,7 @@ void TMainForm::buildCommand(const editor::CommandSpec& command) {
   if (command.kind == CommandKind::Item || command.kind == CommandKind::Button) {
     QAction* item = makeAction(command);
     if (command.kind == CommandKind::Button)
-      toolbar(std::string(command.parent))->addAction(item);
+      addButton(toolbar(std::string(command.parent)), item, !command.caption.empty());
     else
       menu(std::string(command.parent))->addAction(item);
     return;
@@ -128,9 +136,11 @@ void TMainForm::buildCommand(const editor::CommandSpec& command) {
 QAction* TMainForm::makeAction(const editor::CommandSpec& command) {
   auto* item = new QAction(this);
   item->setObjectName(qt(command.name));
-  // Buttons have no pictures yet; their short hint stands in for one.
+  // A button without a caption is named by its short hint, for screen readers and the
+  // menu of a toolbar too short for it.
   const bool captionless = command.kind == editor::CommandKind::Button && command.caption.empty();
   item->setText(qt(captionless ? editor::shortHint(command.hint) : command.caption));
+  if (command.kind == editor::CommandKind::Button) item->setIcon(buttonIcon(command));
   if (!command.hint.empty()) {
     item->setToolTip(qt(editor::shortHint(command.hint)));
     item->setStatusTip(qt(editor::longHint(command.hint)));
@@ -148,6 +158,23 @@ QAction* TMainForm::makeAction(const editor::CommandSpec& command) {
   if (editor::needsShortcutTwin(command)) addShortcutTwin(item);
   actions_.emplace(command.name, item);
   return item;
+}
+
+// Our own picture, at the sizes a toolbar asks for, stands in where the desktop's icon
+// theme has none for the action.
+QIcon TMainForm::buttonIcon(const editor::CommandSpec& command) const {
+  const QColor ink = palette().color(QPalette::ButtonText);
+  QIcon own;
+  for (const int size : {16, 24, 32, 48})
+    own.addPixmap(QPixmap::fromImage(editor::buttonPicture(command.name, size, ink)));
+  return command.icon.empty() ? own : QIcon::fromTheme(qt(command.icon), own);
+}
+
+// A button with a caption shows it beside its picture.
+void TMainForm::addButton(QToolBar* bar, QAction* item, bool captioned) {
+  bar->addAction(item);
+  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(item));
+  if (button && captioned) button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void TMainForm::bindHandler(QObject* sender, const char* signal, std::string_view handler) {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -113,8 +114,12 @@ void TMainForm::SetButtonCaptions() {
   for (const Legend& legend : kLegends) {
     QAction* button = action(legend.name);
     button->setText(legends ? legend.text : "");
-    if (QWidget* shown = play->widgetForAction(button))
-      shown->setFixedWidth(legends ? legend.widthWithText : legend.widthWithout);
+    auto* shown = qobject_cast<QToolButton*>(play->widgetForAction(button));
+    if (!shown) continue;
+    shown->setToolButtonStyle(legends ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    // A legend beside its picture may need more than the width given for it.
+    shown->setFixedWidth(legends ? std::max(legend.widthWithText, shown->sizeHint().width())
+                                 : legend.widthWithout);
   }
 }
 
