@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <string>
 
 #include "analysis/Document.h"
 #include "analysis/LoadFile.h"
+#include "analysis/forms/thetempo.h"
 #include "editor/Settings.h"
 #include "support/MainFormFixture.h"
 #include "support/Settle.h"
@@ -92,6 +97,33 @@ TEST_F(BarsAndBeats, EachPairHasItsCaptionAndTip) {
     EXPECT_EQ(before(play, c.arrows), c.label) << "the arrows follow their number";
     EXPECT_FALSE(c.label->toolTip().isEmpty());
     EXPECT_EQ(c.arrows->toolTip(), c.label->toolTip());
+  }
+}
+
+// The captions are part of the bars and the beats panels: a double click on one opens the
+// tempo dialog on its field.
+TEST_F(BarsAndBeats, ADoubleClickOnACaptionOpensTheTempoDialogOnItsField) {
+  const std::string path = scratchPath("bars.wav");
+  writeFile(path, wavFile({.channels = 2}, pattern(44100, 2, 16, Order::Little)));
+  const auto window = startWindow();
+  ASSERT_TRUE(analysis::LoadFile(path));
+  testing_support::settleLoadAndAnalysis();
+  for (const char* name : {"BarsCaption", "BeatsCaption"}) {
+    SCOPED_TRACE(name);
+    auto* caption = control<QLabel>(*window, name);
+    ASSERT_NE(caption, nullptr);
+    std::string title;
+    bool onBeats = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<analysis::TTpoForm*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      title = dialog->windowTitle().toStdString();
+      onBeats = dialog->focusWidget() == dialog->beats();
+      dialog->reject();
+    });
+    QTest::mouseDClick(caption, Qt::LeftButton);
+    EXPECT_EQ(title, "Change bars and beats");
+    EXPECT_EQ(onBeats, std::string(name) == "BeatsCaption");
   }
 }
 
