@@ -34,11 +34,15 @@ std::optional<int64_t> parseCount(const std::string& text, int64_t most) {
   return value;
 }
 
-std::string fixedTwo(double value, int width) {
+std::string fixedTwo(double value, int width) { return fixedDecimals(value, 2, width); }
+
+std::string fixedDecimals(double value, int decimals, int width) {
   char buffer[64];
   const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  std::string text = error == std::errc() ? std::string(buffer, end) : std::string("0.00");
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string text = error == std::errc()
+                         ? std::string(buffer, end)
+                         : "0" + (decimals > 0 ? "." + std::string(size_t(decimals), '0') : "");
   if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
   return text;
 }

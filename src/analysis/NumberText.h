@@ -14,5 +14,7 @@ std::optional<int64_t> parseCount(const std::string& text, int64_t most);
 
 // Two decimals with a ".", right-aligned in at least `width` characters.
 std::string fixedTwo(double value, int width);
+// The same with `decimals` places.
+std::string fixedDecimals(double value, int decimals, int width);
 
 }  // namespace analysis

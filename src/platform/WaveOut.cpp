@@ -77,7 +77,9 @@ int checkFormat(const Format& format) {
   return kNoError;
 }
 
-std::string capsName(const std::string& name) { return name.substr(0, 31); }
+std::string capsName(int id, const std::string& name) {
+  return id == -1 ? std::string("Default output") : name.substr(0, 31);
+}
 
 uint32_t storedVolume(int index) {
   std::lock_guard lock(volumeMutex);

@@ -116,7 +116,9 @@ int open(int id, const Format& format, std::weak_ptr<DoneSink> sink,
 int resolveDeviceId(int id, int count, int defaultIndex, int& index);
 // Mono or stereo 16-bit at a positive rate; kBadFormat otherwise.
 int checkFormat(const Format& format);
-std::string capsName(const std::string& name);
+// The name the device list shows: its own name cut to 31 characters; the default
+// device (-1) is named apart from the device it stands for.
+std::string capsName(int id, const std::string& name);
 
 // The software gain per device index, kept across close and open for the process.
 uint32_t storedVolume(int index);

@@ -264,7 +264,7 @@ class RtAudioBackend final : public Backend {
     if (const int error = resolveDeviceId(id, deviceCount(), list.defaultIndex, index))
       return error;
     const RtAudio::DeviceInfo& info = list.devices[size_t(index)].info;
-    caps.name = capsName(info.name);
+    caps.name = capsName(id, info.name);
     caps.channels = uint16_t(std::min(info.outputChannels, 0xFFFFu));
     return kNoError;
   }

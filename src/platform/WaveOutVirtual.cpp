@@ -233,7 +233,7 @@ int VirtualAudio::deviceCaps(int id, DeviceCaps& caps) {
   std::lock_guard lock(mutex_);
   int index = 0;
   if (const int error = resolveDeviceId(id, int(names_.size()), 0, index)) return error;
-  caps.name = capsName(names_[size_t(index)]);
+  caps.name = capsName(id, names_[size_t(index)]);
   caps.channels = 2;
   return kNoError;
 }

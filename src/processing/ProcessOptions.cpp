@@ -1,7 +1,10 @@
 #include "processing/ProcessOptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include "analysis/NumberText.h"
 
 namespace processing {
 namespace {
@@ -49,6 +52,22 @@ int sampleRateItemFor(uint32_t rate) {
 std::vector<std::string> convertItems(uint16_t channels) {
   if (channels == 1) return {"Mono to stereo"};
   return {"Use Left Channel", "Use Right Channel", "Merge Channels"};
+}
+
+// Level l keeps the multiples of 2^(16 - l): 2^l values, l bits.
+std::string quantiseReading(int level) {
+  if (level <= 0) return "0 bits (silence)";
+  return std::to_string(level) + (level == 1 ? " bit" : " bits");
+}
+
+// A later silent run counts channels x gap quiet frames.
+std::string gapReading(int gap, uint16_t channels) {
+  return std::to_string(int64_t(gap) * std::max<uint16_t>(channels, 1)) + " frames";
+}
+
+std::string thresholdReading(int threshold) {
+  const double level = 20.0 * std::log10(std::max(threshold, 1) / 32768.0);
+  return std::to_string(threshold) + " (" + analysis::fixedDecimals(level, 1, 0) + " dBFS)";
 }
 
 }  // namespace processing

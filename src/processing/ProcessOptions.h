@@ -26,4 +26,12 @@ int sampleRateItemFor(uint32_t rate);
 // stereo-to-mono choices.
 std::vector<std::string> convertItems(uint16_t channels);
 
+// What the option sliders' positions mean, shown beside them.
+// Quantise level 0..8: the bits of the 16 it keeps.
+std::string quantiseReading(int level);
+// Strip-silence gap: the quiet frames a later silent run needs.
+std::string gapReading(int gap, uint16_t channels);
+// Strip-silence threshold: the amplitude below which a frame is quiet, and its level.
+std::string thresholdReading(int threshold);
+
 }  // namespace processing

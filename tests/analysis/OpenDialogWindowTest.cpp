@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemDelegate>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 #include <QTest>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QCheckBox>
 
 #include "analysis/forms/EasyOpenDialog.h"
@@ -195,6 +199,71 @@ TEST_F(OpenDialogWindow, TheWaveFilterListsUpperCaseNamesAndHidesOthers) {
   for (const char* name : {"LOOP.WAV", "quiet.wav", "notes.txt", "beat.aif"})
     std::ofstream(folder + "/" + name) << "x";
   EXPECT_EQ(listedNames(window, folder), (std::vector<std::string>{"LOOP.WAV", "quiet.wav"}));
+}
+
+// Posted layout requests run, each level's asking the one above it.
+void settleLayouts() {
+  for (int level = 0; level < 8; ++level) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+}
+
+// A folder of loops, listed in the embedded dialog's details view, as the first Open
+// shows it.
+QTreeView* listedDetails(TOdForm& window, const std::string& folder, int files) {
+  window.setMultiSelect(false);
+  window.OpenDialog->setDirectory(QString::fromStdString(folder));
+  auto* view = window.OpenDialog->findChild<QTreeView*>("treeView");
+  if (!view) return nullptr;
+  const bool listed = QTest::qWaitFor(
+      [&] { return view->model()->rowCount(view->rootIndex()) >= files; }, 5000);
+  settleLayouts();
+  return listed ? view : nullptr;
+}
+
+TEST_F(OpenDialogWindow, TheFirstSizeShowsAFileListWithItsSizesAndTheWindowGrows) {
+  constexpr int kFiles = 30;
+  constexpr int kRowsShown = 10;
+  const std::string folder = fixtures::scratchPath("many");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < kFiles; ++i)
+    std::ofstream(folder + "/drum loop " + std::to_string(100 + i) + ".wav")
+        << std::string(size_t(176444 + i * 1000), 'x');
+  QTreeView* view = listedDetails(window, folder, kFiles);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isVisible()) << "the dialog shows its details";
+  const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
+  const int rowHeight = view->visualRect(first).height();
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_GE(view->viewport()->height() / rowHeight, kRowsShown);
+
+  // The Size column whole: inside the view, as wide as its title and its widest entry.
+  const QHeaderView* header = view->header();
+  constexpr int kSize = 1;
+  ASSERT_FALSE(header->isSectionHidden(kSize));
+  EXPECT_LE(header->sectionViewportPosition(kSize) + header->sectionSize(kSize),
+            view->viewport()->width());
+  EXPECT_GE(header->sectionSize(kSize), header->sectionSizeHint(kSize));
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.font = view->font();
+  for (int row = 0; row < kFiles; ++row) {
+    const QModelIndex size = view->model()->index(row, kSize, view->rootIndex());
+    EXPECT_GE(header->sectionSize(kSize), view->itemDelegate()->sizeHint(option, size).width())
+        << size.data().toString().toStdString();
+  }
+
+  // It takes a larger size, and the list the room.
+  EXPECT_LT(window.minimumWidth(), window.maximumWidth());
+  EXPECT_LT(window.minimumHeight(), window.maximumHeight());
+  const QSize listBefore = view->viewport()->size();
+  const QSize firstSize = window.size();
+  window.resize(firstSize + QSize(200, 150));
+  settleLayouts();
+  EXPECT_GT(view->viewport()->width(), listBefore.width());
+  EXPECT_GT(view->viewport()->height(), listBefore.height());
 }
 
 TEST_F(OpenDialogWindow, SeveralSelectedFilesShowTheFocusedOneAndPlayNothing) {

@@ -152,17 +152,9 @@ struct Length {
 void PrintTo(const Length& length, std::ostream* out) { *out << length.name; }
 
 // One process a length under ctest: the ten minutes take the longest by far.
-class LongStereo : public MainFormFixture, public testing::WithParamInterface<Length> {
+class LongStereo : public editor_testing::LoadingFixture,
+                   public testing::WithParamInterface<Length> {
  protected:
-  void SetUp() override {
-    MainFormFixture::SetUp();
-    clearOpenDocument();
-  }
-  void TearDown() override {
-    testing_support::settleLoadAndAnalysis();
-    clearOpenDocument();
-    MainFormFixture::TearDown();
-  }
   // The track as a stereo file with the same samples on both channels, opened from the
   // command line and analysed.
   std::unique_ptr<TMainForm> openStereo(const DrumTrack& track) {

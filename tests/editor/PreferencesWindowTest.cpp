@@ -82,7 +82,8 @@ TEST_F(PreferencesWindow, AColourAloneReachesTheDisplayWithoutTouchingTheDevice)
   TForm4 form(*window);
   form.show();
   EXPECT_EQ(form.parentWidget(), nullptr);
-  EXPECT_EQ(form.size(), QSize(465, 277));
+  EXPECT_EQ(form.size(), QSize(465, 277).expandedTo(form.sizeHint()));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
   EXPECT_EQ(form.ComboBox1->currentText(), "Background");
   modalDialogs().answerOk("ColorDialog1", {{"colour", "#ffffff"}});
   form.Button3Click();
@@ -123,6 +124,17 @@ TEST_F(PreferencesWindow, TheDeviceListStepsThroughThePlayersNames) {
   EXPECT_TRUE(player->isOpen());
   window->close();
   EXPECT_EQ(storedValue("WaveID"), "-1");
+}
+
+// The default device is the first entry under a name of its own, not a second copy of
+// the device it stands for.
+TEST_F(PreferencesWindow, TheFirstEntryIsTheDefaultOutputAndNoNameRepeats) {
+  audio.setDevices({"Null Output"});
+  startLoaded();
+  TForm4 form(*window);
+  form.show();
+  EXPECT_EQ(items(form.ComboWave), (std::vector<std::string>{"Default output", "Null Output"}));
+  EXPECT_EQ(form.ComboWave->currentIndex(), player->DeviceID + 1);
 }
 
 TEST_F(PreferencesWindow, WithNoDeviceTheOnlyEntryIsTheWaveMapper) {

@@ -193,7 +193,7 @@ const std::vector<Case>& cases() {
          ASSERT_EQ(b.deviceCaps(1, caps), wo::kNoError);
          EXPECT_EQ(caps.name, std::string(31, 'x'));
          ASSERT_EQ(b.deviceCaps(-1, caps), wo::kNoError);
-         EXPECT_EQ(caps.name, "First");
+         EXPECT_EQ(caps.name, "Default output");  // not a second "First"
        }},
       {"BadFormats", false,
        [](Bed& bed) {

@@ -181,7 +181,9 @@ TEST_F(PlayerScenarios, DeviceNameAndIndexFollowEachOther) {
   audio.setDevices({"Speakers", "Headphones"});
   player.setDeviceID(1);
   EXPECT_EQ(player.ProductName(), "Headphones");
-  player.setProductName("Speakers");  // -1, the default, is asked first
+  player.setProductName("Speakers");  // the device itself, not the default named apart
+  EXPECT_EQ(player.DeviceID(), 0);
+  player.setProductName("Default output");
   EXPECT_EQ(player.DeviceID(), -1);
   player.setProductName("Nothing");
   EXPECT_EQ(player.DeviceID(), -1);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -149,6 +150,20 @@ TEST_F(ProcessCommands, OptionDialogsRepaintThePlayCursorColumnWhenShown) {
   rate.repaintPlayCursor = count;
   rate.FormShow(44100);
   EXPECT_EQ(repaints, 5);
+}
+
+// Level l keeps multiples of 2^(16 - l) (level 8: 256, level 4: 4096), so l bits.
+TEST_F(ProcessCommands, TheQuantiseSliderShowsTheBitsItKeeps) {
+  TBitForm bit;
+  ASSERT_NE(bit.LevelReading, nullptr);
+  EXPECT_EQ(bit.LevelReading->text().toStdString(), "4 bits");  // the start level
+  const std::vector<std::pair<int, std::string>> rows = {
+      {8, "8 bits"}, {0, "0 bits (silence)"}, {1, "1 bit"}, {5, "5 bits"}};
+  for (const auto& [level, want] : rows) {
+    SCOPED_TRACE(level);
+    bit.TrackBar1->setValue(level);
+    EXPECT_EQ(bit.LevelReading->text().toStdString(), want);
+  }
 }
 
 TEST_F(ProcessCommands, TheWaveformGetsTheToolsCursorBackThroughItsCursors) {

@@ -61,3 +61,41 @@ TEST(ProcessOptions, RateListSelectsByHundreds) {
 }
 
 }  // namespace
+
+// The quantise slider's level l keeps multiples of 2^(16 - l): 2^l steps of the 16-bit
+// range, that is l bits; level 0 keeps none.
+TEST(ProcessOptions, QuantiseReadings) {
+  const std::vector<std::pair<int, std::string>> rows = {
+      {0, "0 bits (silence)"}, {1, "1 bit"}, {2, "2 bits"}, {4, "4 bits"}, {8, "8 bits"}};
+  for (const auto& [level, want] : rows) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(processing::quantiseReading(level), want);
+  }
+}
+
+// A later silent run is channels x gap quiet frames long.
+TEST(ProcessOptions, GapReadings) {
+  struct Row {
+    int gap;
+    uint16_t channels;
+    std::string want;
+  };
+  const std::vector<Row> rows = {{10, 1, "10 frames"},      {2000, 1, "2000 frames"},
+                                 {2000, 2, "4000 frames"},  {15000, 1, "15000 frames"},
+                                 {15000, 2, "30000 frames"}, {10, 2, "20 frames"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.gap) + " x" + std::to_string(r.channels));
+    EXPECT_EQ(processing::gapReading(r.gap, r.channels), r.want);
+  }
+}
+
+// A frame is quiet below threshold t; as a level, 20 log10(t / 32768) dB of full scale:
+// log10(32768) = 4.51545, log10(20) = 1.30103, log10(61) = 1.78533.
+TEST(ProcessOptions, ThresholdReadings) {
+  const std::vector<std::pair<int, std::string>> rows = {
+      {1, "1 (-90.3 dBFS)"}, {20, "20 (-64.3 dBFS)"}, {61, "61 (-54.6 dBFS)"}};
+  for (const auto& [threshold, want] : rows) {
+    SCOPED_TRACE(threshold);
+    EXPECT_EQ(processing::thresholdReading(threshold), want);
+  }
+}

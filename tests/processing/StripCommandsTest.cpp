@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QSlider>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ProcessWindow.h"
@@ -191,6 +193,36 @@ TEST_F(StripCommands, TheDialogStartsFromTheLastGapAndKeepsWhatCancelSaw) {
   again.FormShow();
   EXPECT_EQ(again.gap->value(), 777);
   EXPECT_EQ(editor::settings.StripGap, 99999);
+}
+
+// Beside the sliders: the quiet frames a later run needs (channels x gap) and the level
+// below which a frame is quiet, 20 log10(t / 32768) dB of full scale.
+TEST_F(StripCommands, TheSlidersShowTheQuietFramesAndTheLevel) {
+  struct Row {
+    uint16_t channels;
+    int gap;
+    int threshold;
+    std::string gapShown;
+    std::string thresholdShown;
+  };
+  const std::vector<Row> rows = {{1, 2000, 20, "2000 frames", "20 (-64.3 dBFS)"},
+                                 {2, 2000, 1, "4000 frames", "1 (-90.3 dBFS)"},
+                                 {2, 15000, 61, "30000 frames", "61 (-54.6 dBFS)"},
+                                 {1, 10, 2, "10 frames", "2 (-84.3 dBFS)"}};
+  const uint16_t channels = doc::SampleChannels;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.channels) + " channels, gap " + std::to_string(r.gap));
+    doc::SampleChannels = r.channels;
+    TStripForm form;
+    form.FormShow();
+    ASSERT_NE(form.GapReading, nullptr);
+    ASSERT_NE(form.ThresholdReading, nullptr);
+    form.gap->setValue(r.gap);
+    form.thresh->setValue(r.threshold);
+    EXPECT_EQ(form.GapReading->text().toStdString(), r.gapShown);
+    EXPECT_EQ(form.ThresholdReading->text().toStdString(), r.thresholdShown);
+  }
+  doc::SampleChannels = channels;
 }
 
 }  // namespace

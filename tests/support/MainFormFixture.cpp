@@ -13,6 +13,7 @@
 #include "playback/LoopPlayer.h"
 #include "playback/ThdTimer.h"
 #include "platform/Registry.h"
+#include "support/Settle.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,17 @@ void MainFormFixture::TearDown() {
   doc::Busy = false;
   doc::FileLoaded = false;
   doc::CurrentFile.clear();
+}
+
+void LoadingFixture::SetUp() {
+  MainFormFixture::SetUp();
+  clearOpenDocument();
+}
+
+void LoadingFixture::TearDown() {
+  testing_support::settleLoadAndAnalysis();
+  clearOpenDocument();
+  MainFormFixture::TearDown();
 }
 
 std::unique_ptr<TMainForm> MainFormFixture::startWindow(const QStringList& commandLine,

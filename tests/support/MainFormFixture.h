@@ -60,4 +60,12 @@ class MainFormFixture : public testing::Test {
   std::optional<std::string> outerAudio_;
 };
 
+// For tests that load files: no document before, and after, the load and its analysis
+// settled and the document closed.
+class LoadingFixture : public MainFormFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 }  // namespace editor_testing

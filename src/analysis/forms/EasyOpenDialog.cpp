@@ -5,13 +5,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -121,6 +125,8 @@ void TOdForm::buildOpenDialog() {
   delete slot;
   layout->insertWidget(0, OpenDialog, 1);
 
+  giveTheListRoom();
+
   connect(OpenDialog, &QFileDialog::currentChanged, this,
           [this](const QString& path) { OpenDialogSelectionChange(local(path)); });
   if (auto* box = OpenDialog->findChild<QLineEdit*>("fileNameEdit"))
@@ -130,6 +136,30 @@ void TOdForm::buildOpenDialog() {
           [this](const QString& path) { OpenDialogFileOK(local(path)); });
   // The embedded dialog hides itself when it finishes; the window ends with it.
   connect(OpenDialog, &QFileDialog::finished, this, &QDialog::done);
+}
+
+// A file list's room: a dozen rows of the details view, with every column whole; the
+// window grows to it and can be made larger.
+void TOdForm::giveTheListRoom() {
+  auto* view = OpenDialog->findChild<QTreeView*>("treeView");
+  if (!view) return;
+  constexpr int kSizeColumn = 1;
+  constexpr int kRows = 12;
+  QHeaderView* header = view->header();
+  // The dialog's own width is made for "128.88 GB" and cuts "172.31 KiB".
+  header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
+  const QFontMetrics metrics(view->font());
+  const QStyle* style = view->style();
+  const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  const int frame = 2 * view->frameWidth();
+  int width = metrics.horizontalAdvance("1023.99 KiB") + 2 * metrics.averageCharWidth();
+  for (int section = 0; section < header->count(); ++section)
+    if (section != kSizeColumn && !header->isSectionHidden(section))
+      width += header->sectionSize(section);
+  const int row = std::max(metrics.height(),
+                           style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view)) + 4;
+  view->setMinimumSize(width + scrollBar + frame,
+                       header->sizeHint().height() + kRows * row + scrollBar + frame);
 }
 
 bool TOdForm::execute() {

@@ -74,6 +74,7 @@ class TOdForm final : public QDialog,
 
  private:
   void buildOpenDialog();
+  void giveTheListRoom();
   void emptyLabels();
   // Closes the device, then plays name; the button reads "Stop" only while it plays.
   void startPreview(const std::string& name);

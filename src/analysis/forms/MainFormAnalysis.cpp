@@ -50,11 +50,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     Label2DblClick();
     return true;
   }
-  if (watched == edit1 || watched == Label3) {
+  // The captions belong to the bars and the beats panels.
+  if (watched == edit1 || watched == Label3 || watched->objectName() == "BarsCaption") {
     Panel8DblClick();
     return true;
   }
-  if (watched == edit2) {
+  if (watched == edit2 || watched->objectName() == "BeatsCaption") {
     Panel5DblClick();
     return true;
   }

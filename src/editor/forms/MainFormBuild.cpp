@@ -235,10 +235,18 @@ void TMainForm::buildPlayControls() {
     if (auto* field = upDown->findChild<QLineEdit*>()) field->setFocusPolicy(Qt::NoFocus);
   }
   Label3 = named(new QLabel("0.00 BPM", play), "Label3");
-  for (QWidget* control : std::initializer_list<QWidget*>{Label2, TrackBar1, edit1, UpDown1,
-                                                          edit2, UpDown2, Label3})
+  // Each number with its caption, as the bars and beats of the tempo dialog are named.
+  auto* barsCaption = named(new QLabel("Bars", play), "BarsCaption");
+  auto* beatsCaption = named(new QLabel("Beats", play), "BeatsCaption");
+  for (QWidget* control : {static_cast<QWidget*>(edit1), static_cast<QWidget*>(UpDown1)})
+    control->setToolTip("Bars of the loop region");
+  for (QWidget* control : {static_cast<QWidget*>(edit2), static_cast<QWidget*>(UpDown2)})
+    control->setToolTip("Beats of the loop region after its bars (4 to the bar)");
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           Label2, TrackBar1, barsCaption, edit1, UpDown1, beatsCaption, edit2, UpDown2, Label3})
     play->addWidget(control);
-  for (QLabel* label : {Label2, edit1, edit2, Label3}) label->installEventFilter(this);
+  for (QLabel* label : {Label2, barsCaption, edit1, beatsCaption, edit2, Label3})
+    label->installEventFilter(this);
 }
 
 void TMainForm::buildWorkArea() {

@@ -135,8 +135,10 @@ void TMainForm::setSensitivityLabel(const std::string& text) { Label2->setText(q
 void TMainForm::setTempoLabel(const std::string& text) { Label3->setText(qt(text)); }
 
 void TMainForm::setBarsAndBeats(int bars, int beats) {
-  edit1->setText(QString::number(bars));
-  edit2->setText(QString::number(beats));
+  setQuietly(UpDown1, bars);
+  setQuietly(UpDown2, beats);
+  edit1->setText(QString::number(UpDown1->value()));
+  edit2->setText(QString::number(UpDown2->value()));
 }
 
 void TMainForm::refreshFileMenu() { RefreshFileMenu(); }

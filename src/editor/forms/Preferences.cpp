@@ -95,7 +95,6 @@ TForm4::TForm4(TMainForm& main) : main_(main) {
   setObjectName("Form4");
   setWindowTitle("Preferences");
   setWindowFlags(Qt::Tool);
-  setFixedSize(465, 277);
   auto* layout = new QVBoxLayout(this);
   Tabsheep = new QTabWidget(this);
   Tabsheep->setObjectName("Tabsheep");
@@ -118,6 +117,8 @@ TForm4::TForm4(TMainForm& main) : main_(main) {
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
   connect(Tabsheep, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+  // 465 x 277, or more where the font needs it for every page to read whole.
+  setFixedSize(QSize(465, 277).expandedTo(sizeHint()));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   FormCreate();

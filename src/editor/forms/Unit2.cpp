@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,6 +95,11 @@ TForm2::TForm2(Role role, QWidget* owner, playback::TThreadedTimer::ThreadMode m
   title.setPixelSize(24);
   title.setBold(true);
   Label7->setFont(title);
+  // Right-aligned on the other lines' edge, and as wide as the font makes its text.
+  const int titleWidth = std::max(Label7->width(), Label7->sizeHint().width());
+  const int titleRight = Label7->geometry().right() + 1;
+  Label7->setGeometry(std::max(0, titleRight - titleWidth), Label7->y(), titleWidth,
+                      std::max(Label7->height(), Label7->sizeHint().height()));
   Label7->setAutoFillBackground(true);  // not transparent: it paints the window's colour
   QPalette titlePalette = Label7->palette();
   titlePalette.setColor(QPalette::Window, fromTColor(kWindowColour));

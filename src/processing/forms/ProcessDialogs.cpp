@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/forms/QtModalDialogs.h"
 #include "processing/ProcessOptions.h"
 
@@ -20,6 +23,24 @@ void asToolWindow(QDialog& dialog, const char* name, const char* caption) {
   dialog.setWindowTitle(caption);
   dialog.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog.setModal(true);
+}
+
+QLabel* sliderReading(QSlider* slider, const char* name,
+                      std::function<std::string(int)> reading) {
+  auto* label = new QLabel(slider->parentWidget());
+  label->setObjectName(name);
+  const QFontMetrics metrics(label->font());
+  int widest = 0;
+  for (int position = slider->minimum(); position <= slider->maximum(); ++position)
+    widest = std::max(widest,
+                      metrics.horizontalAdvance(QString::fromStdString(reading(position))));
+  label->setMinimumWidth(widest);
+  const auto show = [label, reading = std::move(reading)](int position) {
+    label->setText(QString::fromStdString(reading(position)));
+  };
+  show(slider->value());
+  QObject::connect(slider, &QSlider::valueChanged, label, show);
+  return label;
 }
 
 void centreOnScreen(QDialog& dialog) {
@@ -100,6 +121,8 @@ TBitForm::TBitForm() {
   TrackBar1->setToolTip("Select level of quantise quantise to apply");
   row->addWidget(TrackBar1);
   row->addWidget(new QLabel("Low", group));
+  LevelReading = sliderReading(TrackBar1, "LevelReading", processing::quantiseReading);
+  row->addWidget(LevelReading);
   layout->addWidget(group);
   Button1 = button(this, "Button1", "OK", "Quantise sample");
   Button2 = button(this, "Button2", "Cancel", nullptr);

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -47,6 +48,7 @@ class TBitForm final : public TProcessDialog {
   // Also the slider's change handler.
   void FormShow();
   QSlider* TrackBar1;
+  QLabel* LevelReading;  // the bits the level keeps
   QPushButton* Button1;
   QPushButton* Button2;
 };
@@ -81,6 +83,11 @@ class TConRateForm final : public TProcessDialog {
 // A modal tool window with its object name and caption, and placed at the screen's centre.
 void asToolWindow(QDialog& dialog, const char* name, const char* caption);
 void centreOnScreen(QDialog& dialog);
+
+// A label beside `slider` that shows what its position means, as it moves; as wide as
+// the widest of its texts, so the row keeps its place.
+QLabel* sliderReading(QSlider* slider, const char* name,
+                      std::function<std::string(int)> reading);
 
 // Answers a dialog through the modal dialog service; true for OK.
 bool askProcessDialog(QDialog& dialog, const std::string& name, QPushButton* ok);

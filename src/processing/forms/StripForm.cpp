@@ -13,6 +13,7 @@
 
 #include "analysis/Document.h"
 #include "editor/Settings.h"
+#include "processing/ProcessOptions.h"
 #include "processing/forms/ProcessDialogs.h"
 
 namespace processing {
@@ -61,6 +62,12 @@ TStripForm::TStripForm() {
   thresh = slider(group, "thresh", 1, 61, 1);
   addSliderRow(grid, 0, "Gap:", gap);
   addSliderRow(grid, 1, "Threshold:", thresh);
+  GapReading = sliderReading(gap, "GapReading", [](int position) {
+    return processing::gapReading(position, doc::SampleChannels);
+  });
+  ThresholdReading = sliderReading(thresh, "ThresholdReading", processing::thresholdReading);
+  grid->addWidget(GapReading, 0, 4);
+  grid->addWidget(ThresholdReading, 1, 4);
   grid->addWidget(new QLabel("Points:", group), 2, 0);
   ComboBox1 = new QComboBox(group);
   ComboBox1->setObjectName("ComboBox1");

@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSlider;
 
@@ -32,6 +33,8 @@ class TStripForm final : public QDialog {
 
   QSlider* gap;
   QSlider* thresh;
+  QLabel* GapReading;        // the quiet frames a later run needs
+  QLabel* ThresholdReading;  // the level below which a frame is quiet
   QComboBox* ComboBox1;
   QPushButton* Button2;
   QPushButton* Button1;
