@@ -98,19 +98,29 @@ void checkStartRead(editor::ConfigKey& key, const std::vector<std::string>& defa
   }
 }
 
-// Read at start without creating the key; written at close (created) and read again.
-void layoutRoundTrip() {
-  const platform::Registry registry;
+// The toolbar layout as the start reads it: without creating the key.
+std::vector<uint8_t> layoutAtStart() {
   std::vector<uint8_t> layout{0x00, 0x00, 0x00, 0xFF, 0x0D, 0x0A};
-  if (const auto atStart = registry.open(platform::RegistryRoot::CurrentUser,
-                                         editor::kConfigKeyPath, false)) {
+  if (const auto atStart = platform::Registry().open(platform::RegistryRoot::CurrentUser,
+                                                     editor::kConfigKeyPath, false)) {
     if (auto stored = atStart->readBinary(kLayoutValue)) layout = std::move(*stored);
   }
+  return layout;
+}
+
+// The close's writes as the program makes them: the settings, then the layout, each
+// file in one write.
+void writeAtClose(const editor::ConfigContext& context, const std::vector<uint8_t>& layout) {
+  platform::RegistryBatch batch{platform::Registry()};
+  editor::writeConfigAtClose(batch, context);
   const auto atClose =
-      registry.open(platform::RegistryRoot::CurrentUser, editor::kConfigKeyPath, true);
+      batch.open(platform::RegistryRoot::CurrentUser, editor::kConfigKeyPath, true);
   require(atClose.has_value(), "the layout's key cannot be made");
   require(atClose->writeBinary(kLayoutValue, layout), "the layout cannot be written");
-  require(atClose->readBinary(kLayoutValue) == layout, "the layout does not read back");
+  require(batch.commit(platform::RegistryRoot::CurrentUser), "the layout cannot be stored");
+  const auto stored = platform::Registry().open(platform::RegistryRoot::CurrentUser,
+                                                editor::kConfigKeyPath, false);
+  require(stored && stored->readBinary(kLayoutValue) == layout, "the layout does not read back");
 }
 
 }  // namespace
@@ -135,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   editor::readConfig(key.get(), context);
   checkStartRead(*key, defaults, context);
   const std::vector<std::string> read = heldTexts(context);
-  layoutRoundTrip();
+  const std::vector<uint8_t> layout = layoutAtStart();
 
   // The close, then the next start.
-  editor::writeConfig(key.get(), context);
+  writeAtClose(context, layout);
   const std::vector<uint8_t> written = fuzzing::readFile(folder / "HKLM.ini");
   startValues();
   key = editor::openConfigKey(platform::Registry());

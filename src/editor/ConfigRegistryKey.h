@@ -25,5 +25,14 @@ class ConfigRegistryKey final : public ConfigKey {
 // The Config key below HKEY_LOCAL_MACHINE, created when missing; nullptr when the store
 // cannot be opened for writing.
 std::unique_ptr<ConfigKey> openConfigKey(const platform::Registry& registry);
+// The same key in a batch: its writes wait for the batch's commit.
+std::unique_ptr<ConfigKey> openConfigKey(const platform::RegistryBatch& batch);
+
+struct ConfigContext;
+
+// The close's writing: every value into the batch, then the Config key's file in one
+// durable write. Any failure, of the key, a value or that write, shows "Registry Update
+// Failed!" once; a failed write keeps the file as it was.
+void writeConfigAtClose(platform::RegistryBatch& batch, const ConfigContext& context);
 
 }  // namespace editor

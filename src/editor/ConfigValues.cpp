@@ -297,11 +297,16 @@ void readConfig(ConfigKey* key, const ConfigContext& context) {
 }
 
 void writeConfig(ConfigKey* key, const ConfigContext& context) {
+  bool failureShown = false;
+  writeConfig(key, context, failureShown);
+}
+
+void writeConfig(ConfigKey* key, const ConfigContext& context, bool& failureShown) {
   if (!key) {
-    platform::showMessage(kRegistryUpdateFailed);
+    if (!failureShown) platform::showMessage(kRegistryUpdateFailed);
+    failureShown = true;
     return;
   }
-  bool failureShown = false;
   for (const ConfigWrite& write : configWriteOrder()) {
     const ConfigValue* value = findConfigValue(write.name);
     if (!value) continue;

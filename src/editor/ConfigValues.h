@@ -100,5 +100,8 @@ void readConfig(ConfigKey* key, const ConfigContext& context);
 // The close handler's writing. Without a key: "Registry Update Failed!" once and
 // nothing written. A failing value shows that box once; the rest are still written.
 void writeConfig(ConfigKey* key, const ConfigContext& context);
+// The same, for a caller that reports a later failure of the same close: failureShown
+// says whether the box came.
+void writeConfig(ConfigKey* key, const ConfigContext& context, bool& failureShown);
 
 }  // namespace editor
