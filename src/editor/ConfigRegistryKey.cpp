@@ -39,6 +39,18 @@ std::unique_ptr<ConfigKey> openConfigKey(const platform::RegistryBatch& batch) {
   return configKeyOf(batch.open(platform::RegistryRoot::LocalMachine, kConfigKeyPath, true));
 }
 
+bool readConfigAtStart(const platform::Registry& registry, const ConfigContext& context) {
+  if (!openConfigKey(registry)) {
+    readConfig(nullptr, context);
+    return false;
+  }
+  platform::RegistryBatch batch{registry};
+  const std::unique_ptr<ConfigKey> key = openConfigKey(batch);
+  readConfig(key.get(), context);
+  batch.commit(platform::RegistryRoot::LocalMachine);
+  return key != nullptr;
+}
+
 void writeConfigAtClose(platform::RegistryBatch& batch, const ConfigContext& context) {
   bool failureShown = false;
   writeConfig(openConfigKey(batch).get(), context, failureShown);

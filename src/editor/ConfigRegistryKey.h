@@ -30,6 +30,13 @@ std::unique_ptr<ConfigKey> openConfigKey(const platform::RegistryBatch& batch);
 
 struct ConfigContext;
 
+// The start's reading: the key is opened for writing first, which proves the store
+// takes writes, then every value is read through a batch, so that the defaults of the
+// missing ones reach the file in one durable write (a failure of it is ignored, as a
+// default that cannot be written back is). False when the key cannot be opened: then
+// only the flags are read, from their defaults.
+bool readConfigAtStart(const platform::Registry& registry, const ConfigContext& context);
+
 // The close's writing: every value into the batch, then the Config key's file in one
 // durable write. Any failure, of the key, a value or that write, shows "Registry Update
 // Failed!" once; a failed write keeps the file as it was.

@@ -80,14 +80,21 @@ bool removeRegistryValue(RegistrySection& section, std::string_view name) {
 }
 
 bool RegistryHive::keyExists(const RegistryPath& path) const {
-  if (path.empty()) return true;
+  if (path.empty() || find(path)) return true;
   return std::any_of(sections_.begin(), sections_.end(),
                      [&](const RegistrySection& s) { return startsWithPath(s.path, path); });
 }
 
 const RegistrySection* RegistryHive::find(const RegistryPath& path) const {
-  for (const RegistrySection& section : sections_)
-    if (sameRegistryPath(section.path, path)) return &section;
+  // A key's path has one section at most, and changes come in runs on one key: the
+  // section found last is asked first.
+  if (lastFound_ < sections_.size() && sameRegistryPath(sections_[lastFound_].path, path))
+    return &sections_[lastFound_];
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (!sameRegistryPath(sections_[i].path, path)) continue;
+    lastFound_ = i;
+    return &sections_[i];
+  }
   return nullptr;
 }
 

@@ -451,21 +451,23 @@ TEST_F(MainFormLife, BadStoredValuesTakeTheirOwnDefaultsAndAreMendedAtClose) {
     EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
 }
 
-// The close writes each store file once, and the file holds what writing the values one
-// by one gives: the values the start created in reading order (the two stored before it
+// The start writes the settings file twice and the close each store file once, and the
+// file holds what writing the values one by one gives: the values the start created in reading order (the two stored before it
 // first), the three only written at their end, in the store's line format.
 TEST_F(MainFormLife, TheCloseWritesEachStoreFileOnceWithEveryValueInItsPlace) {
   const testing_support::EnvVar home("HOME", tempFolder.c_str());
   storeValue("CPLoc", "/usr/bin/mixer");
   storeValue("EditLoc", "C:\\Edit\r\n");
+  testing_support::RenameWatch watch(configFolder);
+  ASSERT_TRUE(watch.watching());
   auto window = startWindow();
+  // The open that proves the store takes writes, then the defaults of the start.
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 2);
   window->resize(700, 500);
   window->move(30, 40);
 
-  testing_support::RenameWatch watch(configFolder);
-  ASSERT_TRUE(watch.watching());
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 1);
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 3);
   EXPECT_EQ(watch.renamesOnto("HKCU.ini"), 1);
 
   const std::string homeText = tempFolder.string();

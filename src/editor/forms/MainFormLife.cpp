@@ -155,11 +155,11 @@ void TMainForm::makeUndoFile() {
 }
 
 void TMainForm::readSettings() {
-  const std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
-  if (!key) setCommandEnabled("Transmit1", false);
-  editor::readConfig(key.get(), {doc::UndoStream.has_value(), [this] { SetBarHeights(); }});
+  const bool opened = editor::readConfigAtStart(
+      platform::Registry(), {doc::UndoStream.has_value(), [this] { SetBarHeights(); }});
+  if (!opened) setCommandEnabled("Transmit1", false);
   showSettings();
-  if (!key) platform::showMessage(editor::kRegistryAccessFailed);
+  if (!opened) platform::showMessage(editor::kRegistryAccessFailed);
 }
 
 // The settings that live in controls and in the player.
