@@ -62,6 +62,13 @@ std::map<std::filesystem::path, ParsedFile>& parsedFiles() {
   return files;
 }
 
+// The text parsedHive() last read from the file; nullopt when it found no file.
+std::optional<std::string> lastReadText(const std::filesystem::path& file) {
+  const auto found = parsedFiles().find(file);
+  if (found == parsedFiles().end()) return std::nullopt;
+  return found->second.text;
+}
+
 const RegistryHive& emptyHive() {
   static const RegistryHive empty;
   return empty;
@@ -171,6 +178,8 @@ struct RegistryHeldChanges {
   struct File {
     RegistryHive view;
     std::vector<std::function<bool(RegistryHive&)>> changes;
+    // The text the view was read from; nullopt for a missing file.
+    std::optional<std::string> text;
   };
   std::map<std::filesystem::path, File> files;
 
@@ -179,7 +188,7 @@ struct RegistryHeldChanges {
     if (const auto found = files.find(file); found != files.end()) return &found->second;
     std::optional<RegistryHive> hive = loadHive(file);
     if (!hive) return nullptr;
-    return &files.emplace(file, File{*std::move(hive), {}}).first->second;
+    return &files.emplace(file, File{*std::move(hive), {}, lastReadText(file)}).first->second;
   }
 };
 
@@ -369,18 +378,25 @@ std::optional<RegistryKey> RegistryBatch::open(Root root, std::string_view path,
 }
 
 bool RegistryBatch::commit(Root root) {
-  std::vector<std::function<bool(RegistryHive&)>> changes;
+  const std::filesystem::path file = registry_.fileOf(root);
+  RegistryHeldChanges::File held;
   {
     const std::lock_guard guard(storeLock());
-    const auto found = held_->files.find(registry_.fileOf(root));
+    const auto found = held_->files.find(file);
     if (found == held_->files.end()) return true;
-    changes = std::move(found->second.changes);
+    held = std::move(found->second);
     held_->files.erase(found);
   }
-  if (changes.empty()) return true;
+  if (held.changes.empty()) return true;
   bool allApplied = true;
-  const bool written = changeHive(registry_.fileOf(root), [&](RegistryHive& hive) {
-    for (const auto& change : changes) allApplied = change(hive) && allApplied;
+  const bool written = changeHive(file, [&](RegistryHive& hive) {
+    // A file nobody changed meanwhile: the view is what the changes make of it.
+    if (lastReadText(file) == held.text) {
+      hive = held.view;
+      return true;
+    }
+    allApplied = true;
+    for (const auto& change : held.changes) allApplied = change(hive) && allApplied;
     return true;
   });
   return written && allApplied;

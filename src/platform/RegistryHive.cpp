@@ -30,7 +30,9 @@ bool sameRegistryName(std::string_view a, std::string_view b) {
   // Every read parses the whole file and matches each name against the ones before it,
   // so ASCII, the common case, goes without Qt's conversions. Qt folds case one
   // character at a time and folds ASCII to plain lower case, so a difference between two
-  // ASCII characters settles it; the first other byte leaves the rest to Qt.
+  // ASCII characters settles it; the first other byte leaves the rest to Qt. The same
+  // spelling, the commonest match, is settled by one comparison of the bytes.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
     const unsigned char x = static_cast<unsigned char>(a[i]);
     const unsigned char y = static_cast<unsigned char>(b[i]);
