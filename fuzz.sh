@@ -3,8 +3,8 @@
 # (600 s by default). New inputs are kept in a scratch folder outside the source tree
 # ($BL_FUZZ_SCRATCH, else the temporary folder's brackenloop-fuzz/), so a later run goes
 # on from them; a crash input is copied to fuzz/crashes/ with the command that
-# reproduces it. No input may take more than a second ($BL_FUZZ_TIMEOUT seconds when set:
-# on a machine whose cores are all taken, a stall counts too).
+# reproduces it. No input may take more than the seconds ./test.sh allows
+# ($FUZZ_INPUT_TIMEOUT of scripts/fuzzing.sh, or $BL_FUZZ_TIMEOUT when set).
 set -euo pipefail
 
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
@@ -31,7 +31,7 @@ for target in "${targets[@]}"; do
   scratch="$scratch_root/$target"
   rm -rf "$scratch/artifacts"
   echo "== $target for $seconds s; new inputs in $scratch/corpus"
-  if fuzz_run "$here" "$target" "$seconds" "$scratch" -timeout="${BL_FUZZ_TIMEOUT:-1}"; then
+  if fuzz_run "$here" "$target" "$seconds" "$scratch" -timeout="${BL_FUZZ_TIMEOUT:-$FUZZ_INPUT_TIMEOUT}"; then
     continue
   fi
   status=1

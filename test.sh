@@ -74,7 +74,7 @@ configure_fuzz "$here"
 cmake --build "$here/build-fuzz" -j "$jobs"
 fuzz_scratch=$(mktemp -d "${TMPDIR:-/tmp}/blfuzz-smoke-XXXXXX")
 fuzz_smoke() {
-  if fuzz_run "$here" "$1" 20 "$fuzz_scratch/$1" -timeout=10 >"$fuzz_scratch/$1.log" 2>&1; then
+  if fuzz_run "$here" "$1" 20 "$fuzz_scratch/$1" -timeout="$FUZZ_INPUT_TIMEOUT" >"$fuzz_scratch/$1.log" 2>&1; then
     echo "fuzz smoke $1: $(grep -o 'Done [0-9]* runs.*' "$fuzz_scratch/$1.log")"
     return 0
   fi
@@ -83,7 +83,7 @@ fuzz_smoke() {
   return 1
 }
 export -f fuzz_run fuzz_smoke
-export here fuzz_scratch
+export here fuzz_scratch FUZZ_INPUT_TIMEOUT
 fuzz_targets "$here" | xargs -P "$jobs" -I{} bash -c 'fuzz_smoke "$1"' _ {} || status=1
 rm -rf "$fuzz_scratch"
 

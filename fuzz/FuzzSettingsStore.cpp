@@ -98,19 +98,50 @@ void checkStartRead(editor::ConfigKey& key, const std::vector<std::string>& defa
   }
 }
 
-// Read at start without creating the key; written at close (created) and read again.
-void layoutRoundTrip() {
-  const platform::Registry registry;
+// The Config key as stored, to look at.
+std::unique_ptr<editor::ConfigKey> storedKey() {
+  std::optional<platform::RegistryKey> key = platform::Registry().open(
+      platform::RegistryRoot::LocalMachine, editor::kConfigKeyPath, false);
+  require(key.has_value(), "the Config key is missing after the start");
+  return std::make_unique<editor::ConfigRegistryKey>(*std::move(key));
+}
+
+// The toolbar layout as the start reads it: without creating the key.
+std::vector<uint8_t> layoutAtStart() {
   std::vector<uint8_t> layout{0x00, 0x00, 0x00, 0xFF, 0x0D, 0x0A};
-  if (const auto atStart = registry.open(platform::RegistryRoot::CurrentUser,
-                                         editor::kConfigKeyPath, false)) {
+  if (const auto atStart = platform::Registry().open(platform::RegistryRoot::CurrentUser,
+                                                     editor::kConfigKeyPath, false)) {
     if (auto stored = atStart->readBinary(kLayoutValue)) layout = std::move(*stored);
   }
+  return layout;
+}
+
+// The close's writes as the program makes them: the settings, then the layout, each
+// file in one write.
+void writeAtClose(const editor::ConfigContext& context, const std::vector<uint8_t>& layout) {
+  platform::RegistryBatch batch{platform::Registry()};
+  editor::writeConfigAtClose(batch, context);
   const auto atClose =
-      registry.open(platform::RegistryRoot::CurrentUser, editor::kConfigKeyPath, true);
+      batch.open(platform::RegistryRoot::CurrentUser, editor::kConfigKeyPath, true);
   require(atClose.has_value(), "the layout's key cannot be made");
   require(atClose->writeBinary(kLayoutValue, layout), "the layout cannot be written");
-  require(atClose->readBinary(kLayoutValue) == layout, "the layout does not read back");
+  require(batch.commit(platform::RegistryRoot::CurrentUser), "the layout cannot be stored");
+  const auto stored = platform::Registry().open(platform::RegistryRoot::CurrentUser,
+                                                editor::kConfigKeyPath, false);
+  require(stored && stored->readBinary(kLayoutValue) == layout, "the layout does not read back");
+}
+
+// What this input left in memory goes with it: the settings' texts, and the store's
+// parse of each file, which it drops once the file is gone. Otherwise every input ends
+// holding more than it freed, and libFuzzer runs each one a second time to look for a
+// leak.
+void forget(const fs::path& folder) {
+  startValues();
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  const platform::Registry registry;
+  for (const auto root : {platform::RegistryRoot::LocalMachine, platform::RegistryRoot::CurrentUser})
+    require(!registry.keyExists(root, editor::kConfigKeyPath), "a removed store still reads");
 }
 
 }  // namespace
@@ -130,22 +161,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     defaults.push_back(editor::defaultTextOf(value));
 
   // The start.
-  std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
-  require(key != nullptr, "the Config key cannot be opened in a writable folder");
-  editor::readConfig(key.get(), context);
-  checkStartRead(*key, defaults, context);
+  require(editor::readConfigAtStart(platform::Registry(), context),
+          "the Config key cannot be opened in a writable folder");
+  checkStartRead(*storedKey(), defaults, context);
   const std::vector<std::string> read = heldTexts(context);
-  layoutRoundTrip();
+  const std::vector<uint8_t> layout = layoutAtStart();
 
   // The close, then the next start.
-  editor::writeConfig(key.get(), context);
+  writeAtClose(context, layout);
   const std::vector<uint8_t> written = fuzzing::readFile(folder / "HKLM.ini");
   startValues();
-  key = editor::openConfigKey(platform::Registry());
-  require(key != nullptr, "the Config key cannot be opened after the close");
-  editor::readConfig(key.get(), context);
+  require(editor::readConfigAtStart(platform::Registry(), context),
+          "the Config key cannot be opened after the close");
   require(heldTexts(context) == read, "the next start read other values than the close wrote");
   require(fuzzing::readFile(folder / "HKLM.ini") == written,
           "the next start changed the file the close wrote");
+  forget(folder);
   return 0;
 }

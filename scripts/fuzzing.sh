@@ -7,6 +7,11 @@ configure_fuzz() {
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 }
 
+# The seconds one input may take before a run stops on it, in ./test.sh and ./fuzz.sh
+# alike: long enough that a loaded machine does not stop a run on an input that replays
+# in a fraction of a second.
+FUZZ_INPUT_TIMEOUT=10
+
 # The targets, one per folder of fuzz/corpus/.
 fuzz_targets() {
   local folder

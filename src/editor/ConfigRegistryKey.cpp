@@ -1,6 +1,7 @@
 #include "editor/ConfigRegistryKey.h"
 
 #include "editor/ConfigValues.h"
+#include "platform/Dialogs.h"
 
 namespace editor {
 
@@ -21,11 +22,40 @@ bool ConfigRegistryKey::valueExists(const std::string& name) const {
   return key_.valueExists(name);
 }
 
-std::unique_ptr<ConfigKey> openConfigKey(const platform::Registry& registry) {
-  std::optional<platform::RegistryKey> key =
-      registry.open(platform::RegistryRoot::LocalMachine, kConfigKeyPath, true);
+namespace {
+
+std::unique_ptr<ConfigKey> configKeyOf(std::optional<platform::RegistryKey> key) {
   if (!key) return nullptr;
   return std::make_unique<ConfigRegistryKey>(*std::move(key));
+}
+
+}  // namespace
+
+std::unique_ptr<ConfigKey> openConfigKey(const platform::Registry& registry) {
+  return configKeyOf(registry.open(platform::RegistryRoot::LocalMachine, kConfigKeyPath, true));
+}
+
+std::unique_ptr<ConfigKey> openConfigKey(const platform::RegistryBatch& batch) {
+  return configKeyOf(batch.open(platform::RegistryRoot::LocalMachine, kConfigKeyPath, true));
+}
+
+bool readConfigAtStart(const platform::Registry& registry, const ConfigContext& context) {
+  if (!openConfigKey(registry)) {
+    readConfig(nullptr, context);
+    return false;
+  }
+  platform::RegistryBatch batch{registry};
+  const std::unique_ptr<ConfigKey> key = openConfigKey(batch);
+  readConfig(key.get(), context);
+  batch.commit(platform::RegistryRoot::LocalMachine);
+  return key != nullptr;
+}
+
+void writeConfigAtClose(platform::RegistryBatch& batch, const ConfigContext& context) {
+  bool failureShown = false;
+  writeConfig(openConfigKey(batch).get(), context, failureShown);
+  if (!batch.commit(platform::RegistryRoot::LocalMachine) && !failureShown)
+    platform::showMessage(kRegistryUpdateFailed);
 }
 
 }  // namespace editor

@@ -7,6 +7,7 @@
 #include "editor/Folders.h"
 #include "editor/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/Shell.h"
 
 namespace editor {
 
@@ -63,6 +64,13 @@ ConfigValue colour(std::string_view name, WaveColour which) {
 ConfigValue text(std::string_view name, std::string_view defaultText, std::string* variable) {
   return makeValue(name, ConfigGroup::ListsAndNumbers, ConfigCodec::Text, defaultText,
                    variable);
+}
+
+ConfigValue program(std::string_view name, std::string_view program, std::string* variable) {
+  ConfigValue value = makeValue(name, ConfigGroup::ListsAndNumbers, ConfigCodec::Text,
+                                std::nullopt, variable);
+  value.programOnPath = program;
+  return value;
 }
 
 ConfigValue number(std::string_view name, std::string_view defaultText, int32_t* variable,
@@ -129,8 +137,8 @@ std::vector<ConfigValue> buildValues() {
       text("File2", "", &s.RecentFiles[1]),
       text("File3", "", &s.RecentFiles[2]),
       text("File4", "", &s.RecentFiles[3]),
-      text("CPLoc", kControlPanelDefault, &s.ControlPanelPath),
-      text("EditLoc", kControlPanelDefault, &s.EditorPath),
+      program("CPLoc", kControlPanelProgram, &s.ControlPanelPath),
+      program("EditLoc", kSampleEditorProgram, &s.EditorPath),
       number("SDSOff", "0", &s.SDSOff),
       number("Height", "480", &s.WindowHeight),
       number("Width", "640", &s.WindowWidth),
@@ -238,10 +246,15 @@ bool shouldWrite(const ConfigWrite& write, std::string_view text) {
 
 std::string defaultTextOf(const ConfigValue& value) {
   if (value.defaultText) return std::string(*value.defaultText);
-  // Read when the value is, so a folder default is this user's home.
+  // Read when the value is, so a folder default is this user's home and a program
+  // default one this machine has.
   if (value.group == ConfigGroup::Folders) return homeFolder();
+  if (!value.programOnPath.empty()) {
+    const std::string name(value.programOnPath);
+    return platform::findProgram(name).empty() ? std::string() : name;
+  }
   const TColor* const* colour = std::get_if<TColor*>(&value.variable);
-  assert(colour && "only a colour or a folder takes its default when read");
+  assert(colour && "only a colour, a folder or a program takes its default when read");
   return colour ? encodeColour(**colour) : std::string();
 }
 
@@ -297,11 +310,16 @@ void readConfig(ConfigKey* key, const ConfigContext& context) {
 }
 
 void writeConfig(ConfigKey* key, const ConfigContext& context) {
+  bool failureShown = false;
+  writeConfig(key, context, failureShown);
+}
+
+void writeConfig(ConfigKey* key, const ConfigContext& context, bool& failureShown) {
   if (!key) {
-    platform::showMessage(kRegistryUpdateFailed);
+    if (!failureShown) platform::showMessage(kRegistryUpdateFailed);
+    failureShown = true;
     return;
   }
-  bool failureShown = false;
   for (const ConfigWrite& write : configWriteOrder()) {
     const ConfigValue* value = findConfigValue(write.name);
     if (!value) continue;

@@ -22,8 +22,10 @@ namespace editor {
 // HKEY_CURRENT_USER.
 inline constexpr std::string_view kConfigKeyPath =
     "SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config";
-inline constexpr std::string_view kControlPanelDefault =
-    "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe";
+// The programs the control panel and sample editor settings start with: the PulseAudio
+// mixer and a wave editor, each only where PATH holds it.
+inline constexpr std::string_view kControlPanelProgram = "pavucontrol";
+inline constexpr std::string_view kSampleEditorProgram = "audacity";
 inline constexpr const char* kRegistryAccessFailed =
     "An error occured when accessing the registry!";
 
@@ -44,8 +46,11 @@ struct ConfigValue {
   ConfigGroup group = ConfigGroup::Flags;
   ConfigCodec codec = ConfigCodec::Text;
   // Nullopt: the colour text of the variable's value at that moment (its start value),
-  // or for a folder the home folder.
+  // for a folder the home folder, for a program setting its program's name when PATH
+  // holds it (else empty).
   std::optional<std::string_view> defaultText;
+  // Set for a program setting.
+  std::string_view programOnPath;
   ConfigVariable variable;
   // Byte values are clamped to this range before they are cut to 8 bits.
   int32_t low = INT32_MIN;
@@ -100,5 +105,8 @@ void readConfig(ConfigKey* key, const ConfigContext& context);
 // The close handler's writing. Without a key: "Registry Update Failed!" once and
 // nothing written. A failing value shows that box once; the rest are still written.
 void writeConfig(ConfigKey* key, const ConfigContext& context);
+// The same, for a caller that reports a later failure of the same close: failureShown
+// says whether the box came.
+void writeConfig(ConfigKey* key, const ConfigContext& context, bool& failureShown);
 
 }  // namespace editor

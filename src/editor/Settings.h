@@ -13,6 +13,9 @@
 
 namespace editor {
 
+// What Soundcard Control Panel and Edit externally say with their program setting empty.
+inline constexpr const char* kNoProgramSet = "No program set - choose one in Preferences";
+
 // Positions in WaveColours, in the order of the Preferences list.
 enum WaveColour {
   BackgroundColour,
@@ -51,6 +54,7 @@ struct Settings {
   // ---- Lists and numbers ----
   // The paths of the reopen entries SubOpenItem1..4 (their data, not their captions).
   std::array<std::string, kRecentFileCount> RecentFiles;
+  // The programs Soundcard Control Panel and Edit externally start; empty: none.
   std::string ControlPanelPath;
   std::string EditorPath;
   int32_t SDSOff = 0;  // read and written back; nothing uses it

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -59,6 +60,13 @@ struct ParsedFile {
 std::map<std::filesystem::path, ParsedFile>& parsedFiles() {
   static std::map<std::filesystem::path, ParsedFile> files;
   return files;
+}
+
+// The text parsedHive() last read from the file; nullopt when it found no file.
+std::optional<std::string> lastReadText(const std::filesystem::path& file) {
+  const auto found = parsedFiles().find(file);
+  if (found == parsedFiles().end()) return std::nullopt;
+  return found->second.text;
 }
 
 const RegistryHive& emptyHive() {
@@ -156,22 +164,33 @@ auto readHive(const std::filesystem::path& file, Read read) {
   return read(hive ? *hive : emptyHive());
 }
 
-std::optional<RegistryData> findData(const std::filesystem::path& file, const RegistryPath& path,
-                                     std::string_view name) {
-  return readHive(file, [&](const RegistryHive& hive) -> std::optional<RegistryData> {
-    const RegistrySection* section = hive.find(path);
-    const RegistryValue* value = section ? findRegistryValue(*section, name) : nullptr;
-    if (!value) return std::nullopt;
-    return RegistryData{value->type, value->data};
-  });
-}
-
 RegistryPath joinPaths(RegistryPath base, const RegistryPath& relative) {
   base.insert(base.end(), relative.begin(), relative.end());
   return base;
 }
 
 }  // namespace
+
+// A batch's changes per store file: the file as the batch first read it with the changes
+// made on it, and the changes themselves, to make again on the file as it is at the
+// commit. Guarded by storeLock().
+struct RegistryHeldChanges {
+  struct File {
+    RegistryHive view;
+    std::vector<std::function<bool(RegistryHive&)>> changes;
+    // The text the view was read from; nullopt for a missing file.
+    std::optional<std::string> text;
+  };
+  std::map<std::filesystem::path, File> files;
+
+  // Nullptr when the file cannot be read.
+  File* touch(const std::filesystem::path& file) {
+    if (const auto found = files.find(file); found != files.end()) return &found->second;
+    std::optional<RegistryHive> hive = loadHive(file);
+    if (!hive) return nullptr;
+    return &files.emplace(file, File{*std::move(hive), {}, lastReadText(file)}).first->second;
+  }
+};
 
 // --- Registry ----------------------------------------------------------------------
 
@@ -194,7 +213,7 @@ std::filesystem::path Registry::fileOf(Root root) const {
 }
 
 std::optional<RegistryKey> Registry::open(Root root, std::string_view path, bool create) const {
-  return RegistryKey::openAt(fileOf(root), splitRegistryPath(path), create);
+  return RegistryKey::openAt(fileOf(root), splitRegistryPath(path), create, nullptr);
 }
 
 bool Registry::keyExists(Root root, std::string_view path) const {
@@ -209,21 +228,43 @@ bool Registry::deleteKey(Root root, std::string_view path) const {
 
 // --- RegistryKey -------------------------------------------------------------------
 
+// A change goes to the file at once, or for a key of a batch into the batch's view and
+// its list, once it applies there.
+template <class Change>
+bool RegistryKey::change(Change change) const {
+  if (!held_) return changeHive(file_, change);
+  const std::lock_guard guard(storeLock());
+  RegistryHeldChanges::File* held = held_->touch(file_);
+  if (!held || !change(held->view)) return false;
+  held->changes.emplace_back(std::move(change));
+  return true;
+}
+
+template <class Read>
+auto RegistryKey::read(Read read) const {
+  if (!held_) return readHive(file_, read);
+  const std::lock_guard guard(storeLock());
+  RegistryHeldChanges::File* held = held_->touch(file_);
+  return read(held ? held->view : emptyHive());
+}
+
 std::optional<RegistryKey> RegistryKey::openAt(const std::filesystem::path& file,
-                                               const RegistryPath& path, bool create) {
+                                               const RegistryPath& path, bool create,
+                                               const std::shared_ptr<RegistryHeldChanges>& held) {
   if (!allValidUtf8(path)) return std::nullopt;
+  const RegistryKey key(file, path, held);
   if (create) {
-    const bool written = changeHive(file, [&](RegistryHive& hive) {
+    // Stored by value: a batch makes the change again at its commit.
+    const bool made = key.change([path](RegistryHive& hive) {
       if (!hive.keyExists(path)) hive.ensure(path);
       return true;
     });
-    if (!written) return std::nullopt;
+    if (!made) return std::nullopt;
   } else {
-    const bool exists =
-        readHive(file, [&](const RegistryHive& hive) { return hive.keyExists(path); });
+    const bool exists = key.read([&](const RegistryHive& hive) { return hive.keyExists(path); });
     if (!exists) return std::nullopt;
   }
-  return RegistryKey(file, path);
+  return key;
 }
 
 std::string RegistryKey::pathText() const {
@@ -236,7 +277,12 @@ std::string RegistryKey::pathText() const {
 }
 
 std::optional<RegistryData> RegistryKey::readValue(std::string_view name) const {
-  return findData(file_, path_, name);
+  return read([&](const RegistryHive& hive) -> std::optional<RegistryData> {
+    const RegistrySection* section = hive.find(path_);
+    const RegistryValue* value = section ? findRegistryValue(*section, name) : nullptr;
+    if (!value) return std::nullopt;
+    return RegistryData{value->type, value->data};
+  });
 }
 
 std::optional<std::string> RegistryKey::readString(std::string_view name) const {
@@ -265,10 +311,11 @@ std::optional<int64_t> RegistryKey::valueSize(std::string_view name) const {
 
 bool RegistryKey::write(std::string_view name, RegistryType type, std::string_view data) const {
   if (!isValidUtf8(name) || (type == RegistryType::Text && !isValidUtf8(data))) return false;
-  return changeHive(file_, [&](RegistryHive& hive) {
+  return change([path = path_, value = RegistryValue{std::string(name), type, std::string(data)}](
+                    RegistryHive& hive) {
     // A key deleted through another handle stays deleted.
-    if (!hive.keyExists(path_)) return false;
-    setRegistryValue(hive.ensure(path_), RegistryValue{std::string(name), type, std::string(data)});
+    if (!hive.keyExists(path)) return false;
+    setRegistryValue(hive.ensure(path), value);
     return true;
   });
 }
@@ -283,14 +330,14 @@ bool RegistryKey::writeBinary(std::string_view name, const std::vector<uint8_t>&
 }
 
 bool RegistryKey::deleteValue(std::string_view name) const {
-  return changeHive(file_, [&](RegistryHive& hive) {
-    RegistrySection* section = hive.find(path_);
+  return change([path = path_, name = std::string(name)](RegistryHive& hive) {
+    RegistrySection* section = hive.find(path);
     return section && removeRegistryValue(*section, name);
   });
 }
 
 std::vector<std::string> RegistryKey::valueNames() const {
-  return readHive(file_, [&](const RegistryHive& hive) {
+  return read([&](const RegistryHive& hive) {
     std::vector<std::string> names;
     if (const RegistrySection* section = hive.find(path_))
       for (const RegistryValue& value : section->values) names.push_back(value.name);
@@ -299,17 +346,60 @@ std::vector<std::string> RegistryKey::valueNames() const {
 }
 
 std::vector<std::string> RegistryKey::subKeyNames() const {
-  return readHive(file_, [&](const RegistryHive& hive) { return hive.subKeyNames(path_); });
+  return read([&](const RegistryHive& hive) { return hive.subKeyNames(path_); });
 }
 
 std::optional<RegistryKey> RegistryKey::openSubKey(std::string_view relative, bool create) const {
-  return openAt(file_, joinPaths(path_, splitRegistryPath(relative)), create);
+  return openAt(file_, joinPaths(path_, splitRegistryPath(relative)), create, held_);
 }
 
 bool RegistryKey::deleteKey(std::string_view relative) const {
   const RegistryPath parts = joinPaths(path_, splitRegistryPath(relative));
   if (parts.size() == path_.size()) return false;
-  return changeHive(file_, [&](RegistryHive& hive) { return hive.removeKey(parts); });
+  return change([parts](RegistryHive& hive) { return hive.removeKey(parts); });
+}
+
+// --- RegistryBatch -----------------------------------------------------------------
+
+RegistryBatch::RegistryBatch(Registry registry)
+    : registry_(std::move(registry)), held_(std::make_shared<RegistryHeldChanges>()) {}
+
+RegistryBatch::~RegistryBatch() = default;
+
+std::optional<RegistryKey> RegistryBatch::open(Root root, std::string_view path,
+                                               bool create) const {
+  const std::filesystem::path file = registry_.fileOf(root);
+  if (create) {
+    // What a single write would need first: the folder with its lock file.
+    const std::lock_guard guard(storeLock());
+    if (!StoreFileLock(file).held()) return std::nullopt;
+  }
+  return RegistryKey::openAt(file, splitRegistryPath(path), create, held_);
+}
+
+bool RegistryBatch::commit(Root root) {
+  const std::filesystem::path file = registry_.fileOf(root);
+  RegistryHeldChanges::File held;
+  {
+    const std::lock_guard guard(storeLock());
+    const auto found = held_->files.find(file);
+    if (found == held_->files.end()) return true;
+    held = std::move(found->second);
+    held_->files.erase(found);
+  }
+  if (held.changes.empty()) return true;
+  bool allApplied = true;
+  const bool written = changeHive(file, [&](RegistryHive& hive) {
+    // A file nobody changed meanwhile: the view is what the changes make of it.
+    if (lastReadText(file) == held.text) {
+      hive = held.view;
+      return true;
+    }
+    allApplied = true;
+    for (const auto& change : held.changes) allApplied = change(hive) && allApplied;
+    return true;
+  });
+  return written && allApplied;
 }
 
 }  // namespace platform

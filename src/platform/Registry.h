@@ -3,10 +3,12 @@
 // (HKLM.ini, HKCU.ini) in the configuration folder, a section per key, typed values,
 // names matched without regard to case, everything enumerated in creation order.
 // Every change rewrites the file through a temporary file and a rename, so an open for
-// writing really proves the store can be written. Failures come back as return values.
+// writing really proves the store can be written; a batch holds its changes back and
+// writes each file once. Failures come back as return values.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@ struct RegistryData {
 };
 
 class RegistryKey;
+struct RegistryHeldChanges;
 
 class Registry {
  public:
@@ -54,9 +57,9 @@ class Registry {
   std::filesystem::path folder_;
 };
 
-// A handle on one key. It holds no file open: every call reads or rewrites the file,
-// so handles and Registry objects always agree, also across copies of this code and
-// processes. One process-wide lock serialises the calls, and every change also holds an
+// A handle on one key. It holds no file open: every call reads or rewrites the file
+// (a key of a batch: the batch's view of it), so handles and Registry objects always
+// agree, also across copies of this code and processes. One process-wide lock serialises the calls, and every change also holds an
 // exclusive flock on "<store>.lock" beside the store while it reads, changes and writes.
 class RegistryKey {
  public:
@@ -92,15 +95,53 @@ class RegistryKey {
 
  private:
   friend class Registry;
-  RegistryKey(std::filesystem::path file, RegistryPath path)
-      : file_(std::move(file)), path_(std::move(path)) {}
+  friend class RegistryBatch;
+  RegistryKey(std::filesystem::path file, RegistryPath path,
+              std::shared_ptr<RegistryHeldChanges> held)
+      : file_(std::move(file)), path_(std::move(path)), held_(std::move(held)) {}
   static std::optional<RegistryKey> openAt(const std::filesystem::path& file,
-                                           const RegistryPath& path, bool create);
+                                           const RegistryPath& path, bool create,
+                                           const std::shared_ptr<RegistryHeldChanges>& held);
 
   bool write(std::string_view name, RegistryType type, std::string_view data) const;
+  template <class Change>
+  bool change(Change change) const;
+  template <class Read>
+  auto read(Read read) const;
 
   std::filesystem::path file_;
   RegistryPath path_;
+  // Set for a key of a batch.
+  std::shared_ptr<RegistryHeldChanges> held_;
+};
+
+// Many changes as one write per file, for a close that stores dozens of values: the
+// changes made through the batch's keys stay in memory until commit() writes them. Its
+// keys read the file as it was when the batch first touched it, with the changes made
+// since; other handles see the file unchanged until the commit.
+class RegistryBatch {
+ public:
+  using Root = RegistryRoot;
+
+  explicit RegistryBatch(Registry registry);
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+  // Changes not committed are dropped.
+  ~RegistryBatch();
+
+  // Like Registry::open. With create, a missing key is made at the commit; nullopt when
+  // the store cannot be read or its folder cannot be made.
+  std::optional<RegistryKey> open(Root root, std::string_view path, bool create) const;
+  // The root's held changes in one durable write, made on the file as it is now and in
+  // the order they were made, under the same locks as a single write. Nothing held:
+  // nothing written. False when the file cannot be read or written (it then stays as
+  // it was) or a change no longer applies (its key was deleted meanwhile; the others are
+  // written). The held changes are gone afterwards either way.
+  bool commit(Root root);
+
+ private:
+  Registry registry_;
+  std::shared_ptr<RegistryHeldChanges> held_;
 };
 
 }  // namespace platform

@@ -30,7 +30,9 @@ bool sameRegistryName(std::string_view a, std::string_view b) {
   // Every read parses the whole file and matches each name against the ones before it,
   // so ASCII, the common case, goes without Qt's conversions. Qt folds case one
   // character at a time and folds ASCII to plain lower case, so a difference between two
-  // ASCII characters settles it; the first other byte leaves the rest to Qt.
+  // ASCII characters settles it; the first other byte leaves the rest to Qt. The same
+  // spelling, the commonest match, is settled by one comparison of the bytes.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
     const unsigned char x = static_cast<unsigned char>(a[i]);
     const unsigned char y = static_cast<unsigned char>(b[i]);
@@ -80,14 +82,21 @@ bool removeRegistryValue(RegistrySection& section, std::string_view name) {
 }
 
 bool RegistryHive::keyExists(const RegistryPath& path) const {
-  if (path.empty()) return true;
+  if (path.empty() || find(path)) return true;
   return std::any_of(sections_.begin(), sections_.end(),
                      [&](const RegistrySection& s) { return startsWithPath(s.path, path); });
 }
 
 const RegistrySection* RegistryHive::find(const RegistryPath& path) const {
-  for (const RegistrySection& section : sections_)
-    if (sameRegistryPath(section.path, path)) return &section;
+  // A key's path has one section at most, and changes come in runs on one key: the
+  // section found last is asked first.
+  if (lastFound_ < sections_.size() && sameRegistryPath(sections_[lastFound_].path, path))
+    return &sections_[lastFound_];
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (!sameRegistryPath(sections_[i].path, path)) continue;
+    lastFound_ = i;
+    return &sections_[i];
+  }
   return nullptr;
 }
 

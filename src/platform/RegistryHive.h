@@ -4,6 +4,7 @@
 // match without regard to case. A key exists when it has a section of its own or any
 // key below it does (creating "A\B" makes "A" exist, as it would on Windows).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ class RegistryHive {
 
  private:
   std::vector<RegistrySection> sections_;
+  // Where find() last found a section; only a hint, checked before it is used.
+  mutable size_t lastFound_ = 0;
 };
 
 }  // namespace platform

@@ -23,6 +23,11 @@ class Shell {
   virtual bool openUrl(const std::string& address) = 0;
 };
 
+// The program of that name as a shell finds it: the first executable regular file of
+// that name in a folder of $PATH. Empty when there is none; a name with a "/" in it, or
+// none at all, is no program name.
+std::string findProgram(const std::string& name);
+
 // The service stays owned by the caller; nullptr uninstalls it. Without one, every
 // request fails.
 void installShell(Shell* shell);

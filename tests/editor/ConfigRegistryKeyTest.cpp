@@ -106,6 +106,8 @@ class ConfigRegistryKeyTest : public testing::Test {
 
 TEST_F(ConfigRegistryKeyTest, FirstStartAndCloseFillTheConfigSectionOfHKLM) {
   {
+    // Neither program setting finds its program.
+    const testing_support::EnvVar path("PATH", "/nonexistent/bin");
     const std::unique_ptr<editor::ConfigKey> key = open();
     ASSERT_TRUE(key);
     editor::readConfig(key.get(), context);
@@ -138,7 +140,8 @@ TEST_F(ConfigRegistryKeyTest, FirstStartAndCloseFillTheConfigSectionOfHKLM) {
       {"EnableUndo", "true"},
       {"ShowTips", "true"},
       {"OpenDir", "/home/loop-maker"},
-      {"EditLoc", "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe"},
+      {"CPLoc", ""},
+      {"EditLoc", ""},
       {"BGColour", "$00804000"},
       {"LineColour", "clBlack"},
       {"SegColour", "$00C08000"},

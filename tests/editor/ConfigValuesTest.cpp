@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "editor/Settings.h"
 #include "support/EnvVar.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
 #include "editor/ConfigKeyDouble.h"
 
 using editor::ConfigContext;
@@ -25,7 +28,9 @@ using NamedTexts = std::vector<std::pair<std::string, std::string>>;
 
 // The folders default to the user's home, which the tests name.
 const std::string kFolder = "/home/loop-maker";
-const std::string kControlPanel = "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe";
+// PATH holds neither program, so both program settings start empty.
+const std::string kControlPanel = "";
+const std::string kEditor = "";
 
 // Every value read at start with its default text, in reading order.
 const NamedTexts kDefaultsInReadingOrder = {
@@ -36,7 +41,7 @@ const NamedTexts kDefaultsInReadingOrder = {
     {"BarColour", "$00804000"},  {"SegColour", "$00C08000"},  {"RegBarColour", "$00A04000"},
     {"RegSegColour", "$000080FF"}, {"File1", ""},             {"File2", ""},
     {"File3", ""},               {"File4", ""},               {"CPLoc", kControlPanel},
-    {"EditLoc", kControlPanel},  {"SDSOff", "0"},             {"Height", "480"},
+    {"EditLoc", kEditor},        {"SDSOff", "0"},             {"Height", "480"},
     {"Width", "640"},            {"Left", "54"},              {"Top", "104"},
     {"MWS", "0"},                {"MidiChannel", "1"},        {"Haid", "0"},
     {"Did", "0"},                {"THold", "20"},             {"Gapp", "10000"},
@@ -93,6 +98,7 @@ class ConfigValuesTest : public testing::Test {
   }
 
   testing_support::EnvVar home{"HOME", kFolder.c_str()};
+  testing_support::EnvVar path{"PATH", "/nonexistent/bin"};
   ConfigKeyDouble key;
   ConfigContext context;
 };
@@ -406,6 +412,50 @@ TEST_F(ConfigValuesTest, HaidIsAlwaysWrittenZeroAndShowTipsNever) {
   const std::vector<std::string> names = key.writtenNames();
   EXPECT_EQ(std::count(names.begin(), names.end(), "ShowTips"), 0);
   EXPECT_EQ(stored("ShowTips"), "false");
+}
+
+// The control panel and the sample editor start as the mixer and the wave editor where
+// PATH holds them as programs, else empty; a stored text stays as stored.
+TEST_F(ConfigValuesTest, TheProgramSettingsStartWithTheProgramsPathHolds) {
+  const testing_support::TempFolder both("bothbin");
+  const testing_support::TempFolder editorOnly("editorbin");
+  const auto standIn = [](const std::filesystem::path& file, bool executable) {
+    std::ofstream(file) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(file, executable ? std::filesystem::perms::owner_all
+                                                  : std::filesystem::perms::owner_read);
+  };
+  standIn(both.path() / "pavucontrol", true);
+  standIn(both.path() / "audacity", true);
+  standIn(editorOnly.path() / "audacity", true);
+  standIn(editorOnly.path() / "pavucontrol", false);
+
+  const struct {
+    const char* what;
+    std::string path;
+    NamedTexts stored;
+    std::string controlPanel;
+    std::string editor;
+  } rows[] = {
+      {"both on PATH", both.path().string(), {}, "pavucontrol", "audacity"},
+      {"after a folder that is missing and an empty entry",
+       "/nonexistent/bin::" + both.path().string(), {}, "pavucontrol", "audacity"},
+      {"the mixer not executable", editorOnly.path().string(), {}, "", "audacity"},
+      {"neither", "/nonexistent/bin", {}, "", ""},
+      {"no PATH entries at all", "", {}, "", ""},
+      {"stored texts", both.path().string(), {{"CPLoc", ""}, {"EditLoc", "/opt/wave/edit"}}, "",
+       "/opt/wave/edit"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const testing_support::EnvVar rowPath("PATH", row.path.c_str());
+    key.values.clear();
+    settings = editor::Settings{};
+    for (const auto& [name, text] : row.stored) key.values[name] = text;
+    readConfig(&key, context);
+    EXPECT_EQ(settings.ControlPanelPath, row.controlPanel);
+    EXPECT_EQ(settings.EditorPath, row.editor);
+    expectStored({{"CPLoc", row.controlPanel}, {"EditLoc", row.editor}});
+  }
 }
 
 TEST_F(ConfigValuesTest, ReopenEntriesAndPathsAreWrittenAsHeld) {

@@ -28,6 +28,7 @@
 
 #include "analysis/Document.h"
 #include "editor/MainFormCommands.h"
+#include "support/EnvVar.h"
 #include "support/MainFormFixture.h"
 #include "editor/Settings.h"
 #include "editor/forms/QtDesktop.h"
@@ -375,8 +376,9 @@ TEST_F(MainFormFrame, TheControlPanelRunsAsAProgramWithoutAShell) {
     std::string path;
     const char* error;
   } failures[] = {
-      {"", "No control panel specified!"},
+      {"", "No program set - choose one in Preferences"},
       {"/nonexistent/mixer", "Error opening control panel; check path in options"},
+      {"no-such-mixer", "Error opening control panel; check path in options"},
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.path);
@@ -399,6 +401,39 @@ TEST_F(MainFormFrame, TheControlPanelRunsAsAProgramWithoutAShell) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(tempFolder / "ran"); }, 20000));
   EXPECT_TRUE(dialogs().boxes().empty());
   EXPECT_FALSE(fs::exists(tempFolder / "x"));
+}
+
+// A first start takes the mixer as the control panel only where PATH holds it, and
+// the command then starts it by that name; without it the setting is empty and the
+// command says so.
+TEST_F(MainFormFrame, TheFirstStartsControlPanelIsTheMixerOnPath) {
+  QtShell shell;
+  platform::installShell(&shell);
+  const fs::path bin = tempFolder / "bin";
+  fs::create_directory(bin);
+  const fs::path mixer = bin / "pavucontrol";
+  // Only the shell's own words: PATH holds nothing else.
+  std::ofstream(mixer) << "#!/bin/sh\necho ran > '" << (bin / "ran").string() << "'\n";
+  fs::permissions(mixer, fs::perms::owner_all);
+
+  for (const bool onPath : {true, false}) {
+    SCOPED_TRACE(onPath ? "on PATH" : "not on PATH");
+    const testing_support::EnvVar path("PATH", onPath ? bin.c_str() : "/nonexistent/bin");
+    fs::remove(configFolder / "HKLM.ini");
+    dialogs().reset();
+    const auto window = startWindow();
+    EXPECT_EQ(editor::settings.ControlPanelPath, onPath ? "pavucontrol" : "");
+    if (!onPath) dialogs().answer(BoxButton::Ok);
+    window->action("ControlPanel1")->trigger();
+    if (onPath) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "ran"); }, 20000));
+      EXPECT_TRUE(dialogs().boxes().empty());
+    } else {
+      ASSERT_EQ(dialogs().boxes().size(), 1u);
+      EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
+      EXPECT_EQ(dialogs().boxes()[0].request.text, "No program set - choose one in Preferences");
+    }
+  }
 }
 
 class RecordingShell final : public platform::Shell {
@@ -573,7 +608,7 @@ TEST_F(MainFormShortcuts, BusyStopsTheShortcutsAndTheClose) {
   dialogs().answer(BoxButton::Ok);
   press(*window, QKeySequence("Ctrl+P"));
   ASSERT_EQ(dialogs().boxes().size(), 1u);
-  EXPECT_EQ(dialogs().boxes()[0].request.text, "No control panel specified!");
+  EXPECT_EQ(dialogs().boxes()[0].request.text, "No program set - choose one in Preferences");
 }
 
 }  // namespace

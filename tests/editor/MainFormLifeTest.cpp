@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "analysis/Document.h"
 #include "support/CancellingOpenDialog.h"
@@ -28,6 +29,9 @@
 #include "editor/forms/Unit2.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
+#include "support/EnvVar.h"
+#include "support/FileSizeLimit.h"
+#include "support/RenameWatch.h"
 #include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +53,13 @@ std::vector<std::string> texts(const std::vector<testing_support::ScriptedDialog
   std::vector<std::string> shown;
   for (const auto& box : boxes) shown.push_back(box.request.text);
   return shown;
+}
+
+std::string fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 class MainFormLife : public editor_testing::MainFormFixture {
@@ -438,6 +449,69 @@ TEST_F(MainFormLife, BadStoredValuesTakeTheirOwnDefaultsAndAreMendedAtClose) {
            {"Height", "480"}, {"Width", "800"}, {"BGColour", "clWhite"}, {"LineColour", "clBlack"},
            {"Seconds", "4"}, {"prompt", "true"}})
     EXPECT_EQ(storedValue(name).value_or("<absent>"), text) << name;
+}
+
+// The start writes the settings file twice and the close each store file once, and the
+// file holds what writing the values one by one gives: the values the start created in reading order (the two stored before it
+// first), the three only written at their end, in the store's line format.
+TEST_F(MainFormLife, TheCloseWritesEachStoreFileOnceWithEveryValueInItsPlace) {
+  const testing_support::EnvVar home("HOME", tempFolder.c_str());
+  storeValue("CPLoc", "/usr/bin/mixer");
+  storeValue("EditLoc", "C:\\Edit\r\n");
+  testing_support::RenameWatch watch(configFolder);
+  ASSERT_TRUE(watch.watching());
+  auto window = startWindow();
+  // The open that proves the store takes writes, then the defaults of the start.
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 2);
+  window->resize(700, 500);
+  window->move(30, 40);
+
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 3);
+  EXPECT_EQ(watch.renamesOnto("HKCU.ini"), 1);
+
+  const std::string homeText = tempFolder.string();
+  std::string expected = "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config]\n"
+                         "CPLoc=/usr/bin/mixer\n"
+                         "EditLoc=txt:C:\\\\Edit\\r\\n\n";
+  for (const char* folder :
+       {"OpenDir", "SaveDir", "SaveSFDir", "SaveMidDir", "SaveTrkDir", "OpenPoint", "SavePoint"})
+    expected += std::string(folder) + "=" + homeText + "\n";
+  expected +=
+      "BGColour=$00804000\nLineColour=clBlack\nWaveColour=$000080FF\nDivColour=clRed\n"
+      "DisabledColour=clGray\nBarColour=$00804000\nSegColour=$00C08000\n"
+      "RegBarColour=$00A04000\nRegSegColour=$000080FF\n"
+      "File1=\nFile2=\nFile3=\nFile4=\nSDSOff=0\nHeight=500\nWidth=700\nLeft=30\nTop=40\n"
+      "MWS=0\nMidiChannel=1\nHaid=0\nDid=0\nTHold=20\nGapp=10000\nPNo=0\nWaveID=-1\n"
+      "Seconds=4\nBuffers=6\nMax=false\nShowIcon=true\nShowLock=true\nShowSegmentBar=true\n"
+      "ShowRegionBar=true\nShowEnable=true\nShowTips=true\nFilterEnable=false\n"
+      "ShowButtonText=true\nSetOneBar=false\nprompt=true\nshowopendialog=true\nOldRMB=false\n"
+      "EnableUndo=true\nPanelAtTop=false\nMinID=0\nMoutID=0\nAutoPlay=true\n";
+  EXPECT_EQ(fileBytes(configFolder / "HKLM.ini"), expected);
+  EXPECT_TRUE(dialogs().boxes().empty());
+}
+
+// A store that takes no more bytes: one "Registry Update Failed!" and the file as the
+// start left it, with no temporary file beside it.
+TEST_F(MainFormLife, ACloseThatCannotWriteTheStoreSaysSoOnceAndKeepsTheFile) {
+  auto window = startWindow();
+  window->resize(700, 500);
+  window->move(30, 40);
+  const fs::path store = configFolder / "HKLM.ini";
+  const std::string before = fileBytes(store);
+  ASSERT_FALSE(before.empty());
+
+  dialogs().answer(BoxButton::Ok);
+  {
+    const testing_support::FileSizeLimit limit(before.size());
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(texts(dialogs().boxes()), std::vector<std::string>{"Registry Update Failed!"});
+  EXPECT_EQ(fileBytes(store), before);
+  for (const fs::directory_entry& entry : fs::directory_iterator(configFolder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "HKLM.ini" || name == "HKCU.ini" || name.ends_with(".lock")) << name;
+  }
 }
 
 TEST_F(MainFormLife, StoredNumbersSurviveAStartAndClose) {

@@ -15,9 +15,12 @@
 
 #include "platform/Registry.h"
 #include "support/EnvVar.h"
+#include "support/FileSizeLimit.h"
+#include "support/RenameWatch.h"
 
 namespace fs = std::filesystem;
 using platform::Registry;
+using platform::RegistryBatch;
 using platform::RegistryKey;
 using platform::RegistryRoot;
 using platform::RegistryType;
@@ -454,6 +457,97 @@ TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
   EXPECT_TRUE(fs::is_symlink(folder / "HKLM.ini"));
   EXPECT_NE(readFile(folder / "dotfiles" / "HKLM.ini").find("v2=linked\n"), std::string::npos);
   EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"HKLM.ini"});
+}
+
+// A batch's changes reach each file in one rename at its commit, in the line format;
+// until then only the batch's own keys see them.
+TEST_F(RegistryTest, ABatchWritesEachFileOnceAtItsCommit) {
+  writeFile(folder / "HKLM.ini", "[Config]\nWidth=640\nOld=1\n\n[Config\\Gone]\nx=1\n");
+  testing_support::RenameWatch watch(folder);
+  ASSERT_TRUE(watch.watching());
+  RegistryBatch batch{writer};
+  const RegistryKey config = batch.open(kHKLM, "Config", true).value();
+  EXPECT_TRUE(config.writeString("width", "700"));  // the stored spelling stays
+  EXPECT_TRUE(config.writeString("note", "two\r\nlines"));
+  EXPECT_TRUE(config.writeBinary("bin", {0x01, 0xFF}));
+  EXPECT_TRUE(config.deleteValue("Old"));
+  EXPECT_FALSE(config.deleteValue("Old"));
+  EXPECT_TRUE(config.deleteKey("Gone"));
+  EXPECT_FALSE(config.writeString("bad", "\xFF"));
+  const RegistryKey fresh = batch.open(kHKLM, "New\\Key", true).value();
+  EXPECT_TRUE(fresh.writeString("a", "1"));
+  const std::optional<RegistryKey> user = batch.open(RegistryRoot::CurrentUser, "Layout", true);
+  ASSERT_TRUE(user);
+  EXPECT_TRUE(user->writeString("Row", "2"));
+
+  EXPECT_EQ(config.readString("Width"), "700");
+  EXPECT_EQ(config.valueNames(), (std::vector<std::string>{"Width", "note", "bin"}));
+  EXPECT_TRUE(config.subKeyNames().empty());
+  EXPECT_EQ(reopen("Config").readString("Width"), "640");
+  EXPECT_FALSE(reader.keyExists(kHKLM, "New\\Key"));
+  EXPECT_FALSE(fs::exists(folder / "HKCU.ini"));
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 0);
+
+  EXPECT_TRUE(batch.commit(kHKLM));
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 1);
+  EXPECT_EQ(readFile(folder / "HKLM.ini"),
+            "[Config]\nWidth=700\nnote=txt:two\\r\\nlines\nbin=hex:01ff\n\n[New\\Key]\na=1\n");
+  EXPECT_FALSE(fs::exists(folder / "HKCU.ini"));
+  EXPECT_TRUE(batch.commit(RegistryRoot::CurrentUser));
+  EXPECT_EQ(watch.renamesOnto("HKCU.ini"), 1);
+  EXPECT_EQ(readFile(folder / "HKCU.ini"), "[Layout]\nRow=2\n");
+
+  // Nothing held any more: nothing written.
+  EXPECT_TRUE(batch.commit(kHKLM));
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 1);
+  EXPECT_EQ(entries(folder),
+            (std::vector<std::string>{"HKCU.ini", "HKCU.ini.lock", "HKLM.ini", "HKLM.ini.lock"}));
+}
+
+// The commit changes the file as it is then: what others wrote meanwhile stays, and a
+// change whose key they deleted is the one that fails.
+TEST_F(RegistryTest, ABatchCommitsOntoTheFileAsItIsThen) {
+  create("Config\\Sub");
+  RegistryBatch batch{writer};
+  const RegistryKey config = batch.open(kHKLM, "Config", true).value();
+  const RegistryKey sub = batch.open(kHKLM, "Config\\Sub", false).value();
+  EXPECT_TRUE(config.writeString("Width", "700"));
+  EXPECT_TRUE(sub.writeString("x", "1"));
+
+  const RegistryKey other = reopen("Config");
+  EXPECT_TRUE(other.writeString("Height", "500"));
+  EXPECT_TRUE(other.deleteKey("Sub"));
+
+  EXPECT_FALSE(batch.commit(kHKLM));
+  EXPECT_EQ(readFile(folder / "HKLM.ini"), "[Config]\nHeight=500\nWidth=700\n");
+}
+
+// A commit that cannot write keeps the file byte for byte and leaves no temporary file;
+// a batch on a store that cannot be read or made opens nothing.
+TEST_F(RegistryTest, AFailedCommitKeepsTheFile) {
+  const RegistryKey key = create(kConfig);
+  ASSERT_TRUE(key.writeString("Width", "640"));
+  const std::string before = readFile(folder / "HKLM.ini");
+  RegistryBatch batch{writer};
+  ASSERT_TRUE(batch.open(kHKLM, kConfig, true)->writeString("Height", "480"));
+  {
+    const testing_support::FileSizeLimit limit(before.size());
+    EXPECT_FALSE(batch.commit(kHKLM));
+  }
+  EXPECT_EQ(readFile(folder / "HKLM.ini"), before);
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
+  EXPECT_TRUE(batch.commit(kHKLM));  // the failed changes are gone
+  EXPECT_EQ(readFile(folder / "HKLM.ini"), before);
+
+  writeFile(folder / "blocker", "a file, not a folder");
+  const RegistryBatch blocked{Registry(folder / "blocker" / "config")};
+  EXPECT_FALSE(blocked.open(kHKLM, kConfig, true));
+  EXPECT_FALSE(blocked.open(kHKLM, kConfig, false));
+  fs::remove(folder / "HKLM.ini");
+  fs::create_directory(folder / "HKLM.ini");
+  const RegistryBatch unreadable{writer};
+  EXPECT_FALSE(unreadable.open(kHKLM, kConfig, true));
+  EXPECT_EQ(readFile(folder / "blocker"), "a file, not a folder");
 }
 
 // Two writers at once must not lose each other's values (read, change, write back).

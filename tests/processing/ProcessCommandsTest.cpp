@@ -435,7 +435,7 @@ TEST_F(ProcessCommands, EditExternallyStartsTheEditorWithTheFileAsOneArgument) {
   dialogs().answer(platform::BoxButton::Ok);
   window->Editexternally1Click();
   ASSERT_EQ(dialogs().boxes().size(), 1u);
-  EXPECT_EQ(dialogs().boxes()[0].request.text, "No wave editor specified!");
+  EXPECT_EQ(dialogs().boxes()[0].request.text, "No program set - choose one in Preferences");
   EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
 
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();

@@ -1,7 +1,6 @@
 #include "support/FileSizeLimit.h"
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +15,7 @@ int runUnderFileSizeLimit(const std::function<bool()>& failingSave, long limitBy
   const pid_t child = fork();
   if (child < 0) return -2;
   if (child == 0) {
-    const rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
+    const FileSizeLimit limit{rlim_t(limitBytes)};
     const bool failed = failingSave();
     _exit(failed ? kLimitedSaveFailed : kLimitedSaveWritten);
   }

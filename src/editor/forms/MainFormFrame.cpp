@@ -217,7 +217,7 @@ void TMainForm::ToolbarButton973Click() {
 void TMainForm::ControlPanel1Click() {
   const std::string& path = editor::settings.ControlPanelPath;
   if (path.empty()) {
-    errorBox("No control panel specified!");
+    errorBox(editor::kNoProgramSet);
     return;
   }
   if (!platform::shell().openPath(path)) errorBox("Error opening control panel; check path in options");

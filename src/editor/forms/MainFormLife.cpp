@@ -80,6 +80,14 @@ std::optional<platform::RegistryKey> layoutKey(bool create) {
                                    create);
 }
 
+std::optional<platform::RegistryKey> layoutKey(const platform::RegistryBatch& batch) {
+  return batch.open(platform::RegistryRoot::CurrentUser, editor::kConfigKeyPath, true);
+}
+
+void storeLayout(const std::optional<platform::RegistryKey>& key, const QByteArray& layout) {
+  if (key) key->writeBinary(kLayoutValue, std::vector<uint8_t>(layout.begin(), layout.end()));
+}
+
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
@@ -147,11 +155,11 @@ void TMainForm::makeUndoFile() {
 }
 
 void TMainForm::readSettings() {
-  const std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
-  if (!key) setCommandEnabled("Transmit1", false);
-  editor::readConfig(key.get(), {doc::UndoStream.has_value(), [this] { SetBarHeights(); }});
+  const bool opened = editor::readConfigAtStart(
+      platform::Registry(), {doc::UndoStream.has_value(), [this] { SetBarHeights(); }});
+  if (!opened) setCommandEnabled("Transmit1", false);
   showSettings();
-  if (!key) platform::showMessage(editor::kRegistryAccessFailed);
+  if (!opened) platform::showMessage(editor::kRegistryAccessFailed);
 }
 
 // The settings that live in controls and in the player.
@@ -235,12 +243,7 @@ void TMainForm::loadToolbarLayout() {
   restoreState(QByteArray(reinterpret_cast<const char*>(layout->data()), qsizetype(layout->size())));
 }
 
-void TMainForm::saveToolbarLayout() const {
-  const std::optional<platform::RegistryKey> key = layoutKey(true);
-  if (!key) return;
-  const QByteArray layout = saveState();
-  key->writeBinary(kLayoutValue, std::vector<uint8_t>(layout.begin(), layout.end()));
-}
+void TMainForm::saveToolbarLayout() const { storeLayout(layoutKey(true), saveState()); }
 
 // With the old right button, the waveform's menu opens on a right click and the four
 // tools that use that button go.
@@ -354,9 +357,11 @@ void TMainForm::FormClose() {
   player_->Stop();
   player_->Close();
   takeSettings();
-  const std::unique_ptr<editor::ConfigKey> key = editor::openConfigKey(platform::Registry());
-  editor::writeConfig(key.get(), {doc::UndoStream.has_value(), {}});
-  saveToolbarLayout();
+  // Dozens of values, each file written once.
+  platform::RegistryBatch batch{platform::Registry()};
+  editor::writeConfigAtClose(batch, {doc::UndoStream.has_value(), {}});
+  storeLayout(layoutKey(batch), saveState());
+  batch.commit(platform::RegistryRoot::CurrentUser);
   if (doc::UndoStream) doc::UndoStream->remove();
   doc::UndoStream.reset();
 }

@@ -18,7 +18,12 @@ QString helpFile() { return QDir::currentPath() + "/Bracken.hlp"; }
 bool QtShell::openPath(const std::string& path) {
   const QString name = QFile::decodeName(QByteArray::fromStdString(path));
   const QFileInfo file(name);
-  if (!file.exists()) return false;
+  if (!file.exists()) {
+    // A bare name is a program on PATH, as the shell would find it.
+    const std::string program = platform::findProgram(path);
+    return !program.empty() &&
+           QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(program)), {});
+  }
   // A program starts by itself, with no arguments and no shell between.
   if (file.isFile() && file.isExecutable()) return QProcess::startDetached(name, {});
   return QDesktopServices::openUrl(QUrl::fromLocalFile(name));

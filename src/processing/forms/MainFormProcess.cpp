@@ -223,7 +223,7 @@ void TMainForm::Smooth1Click() {}
 void TMainForm::Editexternally1Click() {
   const std::string& editor = editor::settings.EditorPath;
   if (editor.empty()) {
-    platform::messageBox(platform::BoxIcon::Error, "No wave editor specified!");
+    platform::messageBox(platform::BoxIcon::Error, editor::kNoProgramSet);
     return;
   }
   // The saved file, as one argument: no shell and no quoting between.
