@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
