@@ -1,8 +1,8 @@
 #pragma once
 // The main window: menus, pop-up menus and the four toolbars built from the command
 // table, the status bar, the work area, and the window's life from create to destroy.
-// Its handlers keep their names; those of later commands are empty slots until their
-// issue defines them in the forms folder of their subsystem.
+// Its handlers keep their names; each is defined in the forms folder of the subsystem
+// whose command it runs.
 
 #include <QMainWindow>
 #include <QPoint>
