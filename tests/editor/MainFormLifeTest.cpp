@@ -20,7 +20,6 @@
 #include "analysis/Document.h"
 #include "support/CancellingOpenDialog.h"
 #include "support/MainFormFixture.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/ConfigValues.h"
 #include "editor/forms/LaterWindows.h"
@@ -28,6 +27,7 @@
 #include "editor/forms/Unit2.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
+#include "support/PlayerStandIn.h"
 #include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ class MainFormLife : public editor_testing::MainFormFixture {
   // A window with an edited document open and its device open, answering the player's
   // calls into log.
   std::unique_ptr<TMainForm> startEdited() {
-    auto player = std::make_unique<editor::PlayerStandIn>(log);
+    auto player = std::make_unique<testing_support::PlayerStandIn>(log);
     auto window = startWindow({}, std::move(player));
     doc::FileLoaded = true;
     doc::CurrentFile = "/tmp/loop.wav";
@@ -88,16 +88,18 @@ class MainFormLife : public editor_testing::MainFormFixture {
     });
   }
 
-  static int count(const editor::PlayerStandIn::Log& calls, const std::string& call) {
+  static int count(const testing_support::PlayerStandIn::Log& calls, const std::string& call) {
     return int(std::count(calls.begin(), calls.end(), call));
   }
 
-  std::shared_ptr<editor::PlayerStandIn::Log> log = std::make_shared<editor::PlayerStandIn::Log>();
+  std::shared_ptr<testing_support::PlayerStandIn::Log> log =
+      std::make_shared<testing_support::PlayerStandIn::Log>();
 };
 
 TEST_F(MainFormLife, AFirstStartOpensTheDesignedWindowAndExitLeavesNoUndoFile) {
   std::vector<std::string> trace;
   MainBlockSteps steps;
+  steps.makePlayer = testing_support::makePlayerStandIn;
   steps.trace = &trace;
   steps.commandLine = QStringList{"brackenloop"};
   steps.runLoop = [&](TMainForm& window) {
@@ -156,6 +158,7 @@ TEST_F(MainFormLife, TheStartUpOpenRunsOnceOnlyWhenSetAndNoFileIsNamed) {
     storeValue("showopendialog", c.setting);
     if (c.commandLine.size() > 1) dialogs().answer(BoxButton::Ok);  // the missing file
     MainBlockSteps steps;
+    steps.makePlayer = testing_support::makePlayerStandIn;
     steps.commandLine = c.commandLine;
     steps.runLoop = [&](TMainForm& window) {
       QTest::qWait(50);
@@ -225,6 +228,7 @@ TEST_F(MainFormLife, TheSplashStepsAsideForEveryStartUpQuestion) {
   platform::installDialogService(&witness);
   std::vector<std::string> trace;
   MainBlockSteps steps;
+  steps.makePlayer = testing_support::makePlayerStandIn;
   steps.trace = &trace;
   steps.commandLine = QStringList{"brackenloop", "/tmp/does-not-exist.wav"};
   steps.runLoop = [](TMainForm& window) {
@@ -271,7 +275,7 @@ TEST_F(MainFormLife, TheCloseQuestionNoClosesAndReleasesThePlayerBeforeTheStream
   EXPECT_TRUE(window->close());
   EXPECT_EQ(storedValue("Width").value_or(""), "700");
   window.reset();
-  EXPECT_EQ(*log, (editor::PlayerStandIn::Log{"SetChannelVolume(4)", "Stop", "Close",
+  EXPECT_EQ(*log, (testing_support::PlayerStandIn::Log{"SetChannelVolume(4)", "Stop", "Close",
                                               "Released(4)"}));
   EXPECT_EQ(doc::SampleStream.size(), 0);
 }
@@ -374,6 +378,7 @@ TEST_F(MainFormLife, AMaximisedCloseKeepsTheNormalBounds) {
            {"Max", "true"}, {"Width", "700"}, {"Height", "500"}, {"Left", "30"}, {"Top", "40"}})
     storeValue(name, text);
   MainBlockSteps steps;
+  steps.makePlayer = testing_support::makePlayerStandIn;
   steps.commandLine = QStringList{};
   steps.runLoop = [](TMainForm& window) {
     EXPECT_TRUE(window.isMaximized());

@@ -13,6 +13,7 @@
 #include "playback/LoopPlayer.h"
 #include "playback/ThdTimer.h"
 #include "platform/Registry.h"
+#include "support/PlayerStandIn.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,7 @@ void MainFormFixture::TearDown() {
 
 std::unique_ptr<TMainForm> MainFormFixture::startWindow(const QStringList& commandLine,
                                                         std::unique_ptr<editor::Player> player) {
+  if (!player) player = std::make_unique<testing_support::PlayerStandIn>();
   auto window = std::make_unique<TMainForm>(std::move(player));
   window->setCommandLine(commandLine);
   window->FormShow();

@@ -72,8 +72,8 @@ class TMainForm : public QMainWindow,
                   public editor::TransportControl {
   Q_OBJECT
  public:
-  // Runs FormCreate. Without a player the stand-in is used. Tests build the cursor timer
-  // without its thread and call its ticks by hand, and name the plug-in host library.
+  // Runs FormCreate. Without a player the loop player is used. Tests build the cursor
+  // timer without its thread and call its ticks by hand, and name the plug-in host library.
   explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr,
                      playback::TThreadedTimer::ThreadMode cursorTimerMode =
                          playback::TThreadedTimer::ThreadMode::OwnThread,
