@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "analysis/Document.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/forms/WaveBox.h"
 #include "playback/Transport.h"
 #include "playback/forms/PlayCursorOverlay.h"
+#include "support/PlayerStandIn.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void BM_CursorTickWithPaint(benchmark::State& state) {
   doc::ViewEnd = doc::ViewLength = kViewBytes;
   doc::PlayStart = 0;
   doc::PlayLength = kViewBytes;
-  editor::PlayerStandIn player;
+  testing_support::PlayerStandIn player;
   RunningTimer timer;
   QuietButtons buttons;
   PlayCursorOverlay cursor(box);

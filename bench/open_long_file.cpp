@@ -40,6 +40,7 @@
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
 #include "DrumLoop.h"
+#include "support/PlayerStandIn.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -190,7 +191,7 @@ void closeDocument() {
 void OpenLongFile(benchmark::State& state) {
   const int64_t fileBytes = int64_t(fs::file_size(filePath));
   OpenWatch watch;
-  auto window = std::make_unique<TMainForm>();
+  auto window = std::make_unique<TMainForm>(testing_support::makePlayerStandIn());
   window->setCommandLine({"brackenloop"});
   window->FormShow();
   window->show();

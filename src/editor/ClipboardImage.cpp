@@ -14,18 +14,18 @@ constexpr uint32_t kFmtBytes = 18;
 // After "RIFF" and its size: "WAVE", the "fmt " chunk's head and body, the "data" head.
 constexpr uint32_t kRiffSizeBeyondData = 4 + 8 + kFmtBytes + 8;
 
-void appendText(std::vector<uint8_t>& out, const char* text) {
-  out.insert(out.end(), text, text + 4);
+// Each writes at `at` and gives the place after what it wrote.
+uint8_t* putText(uint8_t* at, const char* text) {
+  std::memcpy(at, text, 4);
+  return at + 4;
 }
-void append16(std::vector<uint8_t>& out, uint16_t value) {
-  uint8_t bytes[2];
-  platform::writeLE16(bytes, value);
-  out.insert(out.end(), bytes, bytes + 2);
+uint8_t* put16(uint8_t* at, uint16_t value) {
+  platform::writeLE16(at, value);
+  return at + 2;
 }
-void append32(std::vector<uint8_t>& out, uint32_t value) {
-  uint8_t bytes[4];
-  platform::writeLE32(bytes, value);
-  out.insert(out.end(), bytes, bytes + 4);
+uint8_t* put32(uint8_t* at, uint32_t value) {
+  platform::writeLE32(at, value);
+  return at + 4;
 }
 
 // The first place at or after `from` where the four bytes of id stand.
@@ -48,23 +48,22 @@ const char* const kPasteNotUsable = "Clipboard does not hold a usable 16-bit PCM
 
 std::vector<uint8_t> buildClipboardImage(uint16_t channels, uint32_t rate, uint32_t byteRate,
                                          const uint8_t* data, size_t n) {
-  std::vector<uint8_t> out;
-  out.reserve(kClipboardHeaderBytes + n);
-  appendText(out, "RIFF");
-  append32(out, uint32_t(n) + kRiffSizeBeyondData);
-  appendText(out, "WAVE");
-  appendText(out, "fmt ");
-  append32(out, kFmtBytes);
-  append16(out, 1);
-  append16(out, channels);
-  append32(out, rate);
-  append32(out, byteRate);
-  append16(out, uint16_t(2 * channels));
-  append16(out, 16);
-  append16(out, 0);
-  appendText(out, "data");
-  append32(out, uint32_t(n));
-  if (n > 0) out.insert(out.end(), data, data + n);
+  std::vector<uint8_t> out(kClipboardHeaderBytes + n);
+  uint8_t* at = putText(out.data(), "RIFF");
+  at = put32(at, uint32_t(n) + kRiffSizeBeyondData);
+  at = putText(at, "WAVE");
+  at = putText(at, "fmt ");
+  at = put32(at, kFmtBytes);
+  at = put16(at, 1);
+  at = put16(at, channels);
+  at = put32(at, rate);
+  at = put32(at, byteRate);
+  at = put16(at, uint16_t(2 * channels));
+  at = put16(at, 16);
+  at = put16(at, 0);
+  at = putText(at, "data");
+  at = put32(at, uint32_t(n));
+  if (n > 0) std::memcpy(at, data, n);
   return out;
 }
 

@@ -92,7 +92,11 @@ std::string zoomInCaption(double zoomFactor) {
   return "x" + whole + ".0";
 }
 
-std::string zoomCaption(double zoomFactor) { return "x" + oneDecimal(zoomFactor); }
+std::string zoomCaption(double zoomFactor) {
+  std::string caption = "x";
+  caption += oneDecimal(zoomFactor);
+  return caption;
+}
 
 LocatorButtons locatorButtons(int width) {
   const auto x = [width](int64_t locator) {

@@ -18,7 +18,7 @@ constexpr uint32_t kMaxTempo = 0xFFFFFF;  // three bytes
 constexpr size_t kTrackStart = 22;
 
 void append(MidiBytes& out, std::initializer_list<uint8_t> bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
+  for (uint8_t byte : bytes) out.push_back(byte);
 }
 
 // Points strictly between the pass's locators, in index order; their tags are not read.

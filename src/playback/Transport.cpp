@@ -23,8 +23,8 @@ bool stereo() { return doc::SampleChannels == 2; }
 
 int64_t frameAligned(int64_t offset) { return stereo() ? offset & ~int64_t(3) : offset; }
 
-// Play and Loop's d: the times the view would play per second, with the Part's
-// divisors (Loop's divides by the channels too, so stereo gets half of Play's).
+// Play and Loop's d: the times the view would play per second, each with its own
+// divisor (Loop's divides by the channels too, so stereo gets half of Play's).
 double viewsPerSecond(double bytesPerFrame) {
   return double(doc::SampleRate) / (double(doc::ViewLength) / bytesPerFrame);
 }

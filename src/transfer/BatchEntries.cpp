@@ -61,7 +61,7 @@ SampleSend batchSampleSend(const std::string& path, const analysis::WaveCheckRep
   send.Batch = true;
   send.SourceBigEndian = batchSourceBigEndian(path);
   if (settings.samplerType == 4 && settings.autoMap) {
-    // The running key of the Part is the bank's key of sample n: chromatic from the base
+    // The running key is the bank's key of sample n: chromatic from the base
     // note, or the n-th white key; clamped so that no key leaves the MIDI range.
     const exporting::KeyRange range = exporting::keyRange(n, settings.keymap);
     send.RootKey = uint8_t(exporting::bankKey(n, settings.keymap));

@@ -17,4 +17,9 @@ std::string SampleNameLetter = "a";
 std::vector<std::string> SentSampleNames;
 platform::MemoryStream ReceiveBuffer;
 
+std::string& wrapSampleNameLetter() {
+  if (SampleNameLetter.empty() || SampleNameLetter[0] > 'z') SampleNameLetter.assign(1, 'a');
+  return SampleNameLetter;
+}
+
 }  // namespace transfer

@@ -31,6 +31,8 @@ extern bool ReceivedNewDocument;
 extern bool ReceivedSample;
 // The letter the next key map's names take, "a" to "z".
 extern std::string SampleNameLetter;
+// Back to "a" when the letter is missing or has gone past "z"; gives the letter.
+std::string& wrapSampleNameLetter();
 // Filled by the batch window; lives as long as the program.
 extern std::vector<std::string> SentSampleNames;
 // Where a receive lands; swapped into the document only when it is complete.

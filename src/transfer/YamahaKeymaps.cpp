@@ -88,8 +88,11 @@ bool a3000Fits(const KeymapRequest& r) {
 
 // The A3000's messages: F0 43, then the device byte.
 Block a3000Message(uint8_t device, std::initializer_list<uint8_t> head) {
-  Block out{0xF0, 0x43, device};
-  out.insert(out.end(), head);
+  Block out(3 + head.size());
+  out[0] = 0xF0;
+  out[1] = 0x43;
+  out[2] = device;
+  std::copy(head.begin(), head.end(), out.begin() + 3);
   return out;
 }
 

@@ -21,7 +21,7 @@ using testing_support::dialogs;
 
 class LoadFileTest : public testing_support::LoadTest {};
 
-// The loop: eight 0.5 s bursts of noise, 16-bit stereo at 44100 Hz.
+// A drum-like loop: eight 0.5 s bursts of noise, 16-bit stereo at 44100 Hz.
 std::optional<std::string> soxLoop(const std::string& path) {
   const auto sox = testing_support::findTool("sox");
   if (!sox) return std::nullopt;

@@ -25,10 +25,10 @@
 #include <QCheckBox>
 
 #include "analysis/forms/EasyOpenDialog.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "playback/PreviewWindows.h"
 #include "support/OutsideTools.h"
+#include "support/PlayerStandIn.h"
 #include "support/Tools.h"
 #include "support/WaveFixtures.h"
 
@@ -62,7 +62,7 @@ class OpenDialogWindow : public testing::Test {
   std::string size() const { return window.Label4->text().toStdString(); }
   std::string button() const { return window.playCaption(); }
 
-  editor::PlayerStandIn player;
+  testing_support::PlayerStandIn player;
   int stops = 0;
   TOdForm window{player, [this] { ++stops; }};
 };

@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "HostFixture.h"
+#include "support/EnvVar.h"
+#include "support/TempFolder.h"
+#include "support/Tools.h"
 #include "analysis/Document.h"
 #include "analysis/Sensitivity.h"
 #include "analysis/Tempo.h"
@@ -51,15 +54,22 @@ TEST_F(Tempo, LabelFromRegionBarsAndBeats) {
   EXPECT_EQ(doc::LoopBeats, 1);
 }
 
-// Run as its own test with LOCPATH at a comma locale made in the build tree.
+// A German locale, whose decimal point is a comma, made by localedef (Debian's locales)
+// in a folder of the test's own: the system's locales stay untouched and none need be
+// generated there.
 TEST_F(Tempo, SameLabelsInACommaLocale) {
-  const char* name = std::getenv("BL_COMMA_LOCALE");
-  if (!name) GTEST_SKIP() << "runs under the comma-locale fixture only";
+  testing_support::TempFolder locales("blcomma");
+  ASSERT_FALSE(locales.path().empty());
+  const testing_support::ToolRun made = testing_support::runTool(
+      "localedef", {"-i", "de_DE", "-f", "UTF-8", "-c", (locales.path() / "de_DE.UTF-8").string()});
+  ASSERT_TRUE(made.started) << "localedef did not start";
+  ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+  testing_support::EnvVar path("LOCPATH", locales.path().c_str());
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name << " was not made";
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the comma locale was not made";
   char text[16];
   std::snprintf(text, sizeof text, "%.2f", 1.5);
-  ASSERT_STREQ(text, "1,50") << "not a comma locale, so the check could not fail";
+  EXPECT_STREQ(text, "1,50") << "not a comma locale, so the check could not fail";
   checkLabels();
   EXPECT_EQ(analysis::sensitivityPercent(32767), 50);
   std::setlocale(LC_ALL, saved.c_str());

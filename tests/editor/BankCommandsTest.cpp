@@ -290,7 +290,7 @@ TEST_F(PinnacleCommands, BaseNote60PlaysTheFirstSetForItsFirstKey) {
   EXPECT_EQ(links, (Bytes{5, 0, 3, 0, 1, 0, 5, 0, 4, 0, 2, 0}));
 }
 
-// FIX: the linked save cuts each channel's files from a private split; the document's
+// The linked save cuts each channel's files from a private split; the document's
 // points, slider, view and locators stay byte for byte.
 TEST_F(PinnacleCommands, LinkedStereoKeepsTheDocument) {
   loadLinkedStereo(8000, {4000});
@@ -332,7 +332,7 @@ TEST_F(PinnacleCommands, LinkedStereoKeepsTheDocument) {
   }
 }
 
-// FIX: a failed segment file writes no bank, a failed bank is said too: once each time,
+// A failed segment file writes no bank, and a failed bank is said too: once each time,
 // and the window comes back.
 TEST_F(PinnacleCommands, FailuresWriteNoBankAndSaySo) {
   for (const char* taken : {"b2.wav", "b.pbf"}) {

@@ -19,10 +19,10 @@
 
 #include "analysis/Document.h"
 #include "analysis/forms/EasyOpenDialog.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/Folders.h"
 #include "support/MainFormFixture.h"
 #include "support/EnvVar.h"
+#include "support/PlayerStandIn.h"
 #include "support/Settle.h"
 #include "support/WaveFixtures.h"
 
@@ -116,7 +116,7 @@ TEST_F(DialogFolders, TheStoredFolderWhileItExistsElseTheOpenFilesElseHome) {
 }
 
 TEST_F(DialogFolders, TheOpenDialogOpensInTheOpenFilesFolderWhenItsOwnHasGone) {
-  editor::PlayerStandIn player;
+  testing_support::PlayerStandIn player;
   TOdForm dialog(player, [] {});
   struct Case {
     fs::path initial;

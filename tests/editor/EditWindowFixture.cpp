@@ -47,7 +47,8 @@ void EditWindowFixture::openLoop(const std::vector<int16_t>& samples, uint16_t c
   path = fixtures::scratchPath("loop.wav");
   fixtures::writeFile(path, fixtures::wavFile({.channels = channels},
                                               fixtures::pcm16(samples, fixtures::Order::Little)));
-  window = std::make_unique<WatchedForm>(std::make_unique<editor::PlayerStandIn>(playerLog));
+  window =
+      std::make_unique<WatchedForm>(std::make_unique<testing_support::PlayerStandIn>(playerLog));
   window->setCommandLine({"brackenloop", QString::fromStdString(path)});
   window->FormShow();
   window->show();

@@ -13,7 +13,7 @@
 #include "analysis/Document.h"
 #include "support/MainFormFixture.h"
 #include "support/MouseDocument.h"
-#include "editor/PlayerStandIn.h"
+#include "support/PlayerStandIn.h"
 
 namespace editor_testing {
 
@@ -55,8 +55,8 @@ class EditWindowFixture : public MainFormFixture {
 
   std::string path;  // T/loop.wav
   std::unique_ptr<WatchedForm> window;
-  std::shared_ptr<editor::PlayerStandIn::Log> playerLog =
-      std::make_shared<editor::PlayerStandIn::Log>();
+  std::shared_ptr<testing_support::PlayerStandIn::Log> playerLog =
+      std::make_shared<testing_support::PlayerStandIn::Log>();
 };
 
 }  // namespace editor_testing

@@ -106,7 +106,7 @@ TEST_F(MainFormClipboard, An8BitImageIsRefusedAndTheDocumentStaysAsItWas) {
 // Before the fix, the empty document was made before the image was looked at.
 TEST_F(MainFormClipboard, ARefusedImageMakesNoUntitledDocument) {
   window = std::make_unique<editor_testing::WatchedForm>(
-      std::make_unique<editor::PlayerStandIn>(playerLog));
+      std::make_unique<testing_support::PlayerStandIn>(playerLog));
   window->show();
   for (const Bytes& image : {wavImage(1, 44100, Bytes(100, 1), 8),
                              wavImage(3, 44100, Bytes(120, 1)), Bytes{'R', 'I', 'F', 'F'}}) {
@@ -174,7 +174,7 @@ TEST_F(MainFormClipboard, PasteIntoSegmentWantsTheChannelsOfTheSegment) {
 
 TEST_F(MainFormClipboard, APasteIntoAnEmptyEditorMakesALinkedUntitledDocument) {
   window = std::make_unique<editor_testing::WatchedForm>(
-      std::make_unique<editor::PlayerStandIn>(playerLog));
+      std::make_unique<testing_support::PlayerStandIn>(playerLog));
   window->show();
   editor_testing::sizeWaveBoxTo(*window, 800, 200);
   doc::UndoEnabled = true;

@@ -212,7 +212,7 @@ TEST_F(MainFormEdits, TheUsersChannelSwitchLeavesAPointEditNothingToUndo) {
 
 TEST_F(MainFormEdits, TheKeysActOnTheLaneUnderTheMouseAndNeedAFile) {
   window = std::make_unique<editor_testing::WatchedForm>(
-      std::make_unique<editor::PlayerStandIn>(playerLog));
+      std::make_unique<testing_support::PlayerStandIn>(playerLog));
   window->Silence1Click();
   window->Reverse1Click();
   EXPECT_EQ(doc::UndoState, 0);

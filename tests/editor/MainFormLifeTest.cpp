@@ -21,7 +21,6 @@
 #include "analysis/Document.h"
 #include "support/CancellingOpenDialog.h"
 #include "support/MainFormFixture.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/ConfigValues.h"
 #include "editor/forms/LaterWindows.h"
@@ -31,6 +30,7 @@
 #include "platform/Registry.h"
 #include "support/EnvVar.h"
 #include "support/FileSizeLimit.h"
+#include "support/PlayerStandIn.h"
 #include "support/RenameWatch.h"
 #include "support/ScriptedDialogs.h"
 
@@ -70,7 +70,7 @@ class MainFormLife : public editor_testing::MainFormFixture {
   // A window with an edited document open and its device open, answering the player's
   // calls into log.
   std::unique_ptr<TMainForm> startEdited() {
-    auto player = std::make_unique<editor::PlayerStandIn>(log);
+    auto player = std::make_unique<testing_support::PlayerStandIn>(log);
     auto window = startWindow({}, std::move(player));
     doc::FileLoaded = true;
     doc::CurrentFile = "/tmp/loop.wav";
@@ -99,16 +99,18 @@ class MainFormLife : public editor_testing::MainFormFixture {
     });
   }
 
-  static int count(const editor::PlayerStandIn::Log& calls, const std::string& call) {
+  static int count(const testing_support::PlayerStandIn::Log& calls, const std::string& call) {
     return int(std::count(calls.begin(), calls.end(), call));
   }
 
-  std::shared_ptr<editor::PlayerStandIn::Log> log = std::make_shared<editor::PlayerStandIn::Log>();
+  std::shared_ptr<testing_support::PlayerStandIn::Log> log =
+      std::make_shared<testing_support::PlayerStandIn::Log>();
 };
 
 TEST_F(MainFormLife, AFirstStartOpensTheDesignedWindowAndExitLeavesNoUndoFile) {
   std::vector<std::string> trace;
   MainBlockSteps steps;
+  steps.makePlayer = testing_support::makePlayerStandIn;
   steps.trace = &trace;
   steps.commandLine = QStringList{"brackenloop"};
   steps.runLoop = [&](TMainForm& window) {
@@ -167,6 +169,7 @@ TEST_F(MainFormLife, TheStartUpOpenRunsOnceOnlyWhenSetAndNoFileIsNamed) {
     storeValue("showopendialog", c.setting);
     if (c.commandLine.size() > 1) dialogs().answer(BoxButton::Ok);  // the missing file
     MainBlockSteps steps;
+    steps.makePlayer = testing_support::makePlayerStandIn;
     steps.commandLine = c.commandLine;
     steps.runLoop = [&](TMainForm& window) {
       QTest::qWait(50);
@@ -236,6 +239,7 @@ TEST_F(MainFormLife, TheSplashStepsAsideForEveryStartUpQuestion) {
   platform::installDialogService(&witness);
   std::vector<std::string> trace;
   MainBlockSteps steps;
+  steps.makePlayer = testing_support::makePlayerStandIn;
   steps.trace = &trace;
   steps.commandLine = QStringList{"brackenloop", "/tmp/does-not-exist.wav"};
   steps.runLoop = [](TMainForm& window) {
@@ -282,7 +286,7 @@ TEST_F(MainFormLife, TheCloseQuestionNoClosesAndReleasesThePlayerBeforeTheStream
   EXPECT_TRUE(window->close());
   EXPECT_EQ(storedValue("Width").value_or(""), "700");
   window.reset();
-  EXPECT_EQ(*log, (editor::PlayerStandIn::Log{"SetChannelVolume(4)", "Stop", "Close",
+  EXPECT_EQ(*log, (testing_support::PlayerStandIn::Log{"SetChannelVolume(4)", "Stop", "Close",
                                               "Released(4)"}));
   EXPECT_EQ(doc::SampleStream.size(), 0);
 }
@@ -385,6 +389,7 @@ TEST_F(MainFormLife, AMaximisedCloseKeepsTheNormalBounds) {
            {"Max", "true"}, {"Width", "700"}, {"Height", "500"}, {"Left", "30"}, {"Top", "40"}})
     storeValue(name, text);
   MainBlockSteps steps;
+  steps.makePlayer = testing_support::makePlayerStandIn;
   steps.commandLine = QStringList{};
   steps.runLoop = [](TMainForm& window) {
     EXPECT_TRUE(window.isMaximized());

@@ -159,7 +159,7 @@ TEST_F(MidiCommands, SkippedKeymapTakesTheSettingsAsTheyStand) {
   EXPECT_EQ(file[9], 0);  // format 0
 }
 
-// FIX: base note only lets the MIDI save pass any count, but the bank maps each sample
+// Base note only lets the MIDI save pass any count, but the bank maps each sample
 // to its own key: the bank half runs only when its own check passes.
 TEST_F(MidiCommands, TheBankHalfFollowsOnlyWhenItsKeysFit) {
   for (const int points : {80, 78}) {
@@ -210,7 +210,7 @@ TEST_F(MidiCommands, AFailedWriteShowsItsBoxOnceAndTheChainGoesOn) {
   EXPECT_EQ(exporting::ChainSoundBank, 0);  // the bank half ran and ended the chain
 }
 
-// FIX: base note only at B with octave arrow 10 would put key 131 into the file.
+// Base note only at B with octave arrow 10 would put key 131 into the file.
 TEST_F(MidiCommands, AKeyAboveTheTopWritesNoFile) {
   exporting::KeymapSnapshot keys;
   keys.baseNoteOnly = true;

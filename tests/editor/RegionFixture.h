@@ -14,8 +14,8 @@
 #include "analysis/Document.h"
 #include "editor/EditState.h"
 #include "editor/Locators.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/TransportControl.h"
+#include "support/PlayerStandIn.h"
 #include "support/RecordingHost.h"
 
 namespace editor_testing {
@@ -123,7 +123,7 @@ class RegionTest : public testing::Test {
 
   testing_support::RecordingHost host;
   std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
-  editor::PlayerStandIn player{log};
+  testing_support::PlayerStandIn player{log};
   RecordingTransport transport{log};
 };
 

@@ -348,7 +348,7 @@ TEST_F(SaveCommands, AnEmptyRangeIsRefusedBeforeAnyDialog) {
       {"Save Region Defined In Loop", &TMainForm::SaveRegionItemClick},
       {"Save Segments In Loop", &TMainForm::SplitMenuItemClick},
       {"Save Selected Segment", &TMainForm::SaveSelectItemClick},
-      // FIX: the template of an empty region would have tempo 0.
+      // A template of an empty region would have tempo 0.
       {"Save Midi Timing Template", &TMainForm::SaveMidMenuItemClick},
       {"Save Midi Template And Sound Bank", &TMainForm::SaveSFMClick},
   };

@@ -145,7 +145,7 @@ TEST_F(DlsBankTest, LinkedStereoGig) {
 }
 
 // Keys: interval 2 spreads each region a key either side; white keys sit on one key;
-// FIX: a range is cut to the keys 0..127 (base 0 with interval 4 would start at -2).
+// A range is cut to the keys 0..127 (base 0 with interval 4 would start at -2).
 TEST_F(DlsBankTest, KeyRanges) {
   struct Case {
     int octave;

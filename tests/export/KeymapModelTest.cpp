@@ -64,7 +64,7 @@ TEST(KeymapModel, KeysAndTheRangeCheck) {
   EXPECT_EQ(exporting::keyFor(47, keymap(1, 4, 0, true)), 127);
 }
 
-// FIX: the spread of half an interval either side stays inside 0..127.
+// The spread of half an interval either side stays inside 0..127.
 TEST(KeymapModel, TheBanksKeyRangesStayOnTheKeyboard) {
   struct Case {
     const char* what;

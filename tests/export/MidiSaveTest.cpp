@@ -69,7 +69,7 @@ TEST_F(MidiSave, OnlyTheRightChannelWritesOnlyItsFile) {
   EXPECT_EQ(files(), std::set<std::string>{"xR.mid"});
 }
 
-// FIX: a key above 127 gives no file and the warning box; the next pass runs.
+// A key above 127 gives no file and the warning box; the next pass runs.
 TEST_F(MidiSave, APassWhoseKeysDoNotFitWritesNothing) {
   exporting::KeymapSnapshot keymap;
   keymap.note = 12;  // B

@@ -149,7 +149,7 @@ TEST(MidiTemplate, HeaderNameAndFilterPair) {
   EXPECT_NE(file.find(tempoThenFilter), std::string::npos);
 }
 
-// FIX: each channel's reverse walk starts on that channel's own top sample and ends on
+// Each channel's reverse walk starts on that channel's own top sample and ends on
 // the base note; the literal start (KeymapCount 3 + 1) would give 51, 50, 49 and 51, 50.
 TEST(MidiTemplate, ChannelsApartReverseFromTheirOwnTop) {
   const Sample stereo{44100, 2, 176400, 0, 176400, {{44100, 2}, {88200, 2}, {132302, 1}}, false};
@@ -172,7 +172,7 @@ TEST(MidiTemplate, ChannelsApartReverseFromTheirOwnTop) {
   EXPECT_EQ(exporting::midiPassName("/T.d/x.MID", passes[0]), "/T.d/xL.MID");
 }
 
-// FIX: a key above 127 would be a status byte, and a tempo of 0 or less no tempo.
+// A key above 127 would be a status byte, and a tempo of 0 or less no tempo.
 TEST(MidiTemplate, RefusesWhatAMidiFileCannotHold) {
   struct Refused {
     const char* what;

@@ -181,7 +181,7 @@ TEST_F(Sf2BankTest, PresetNames) {
   }
 }
 
-// FIX: a write that fails part way (the audio cannot be read) keeps the old bank and
+// A write that fails part way (the audio cannot be read) keeps the old bank and
 // leaves no partial file beside it.
 TEST_F(Sf2BankTest, AFailedWriteKeepsTheOldBank) {
   setSample(1, 600);

@@ -30,8 +30,9 @@ if [ "${1:-}" = --inside ]; then
   pid=$!
   clip=
   trap 'kill "$pid" ${clip:+"$clip"} 2>/dev/null || true' EXIT
-  window=$(wait_for_window 'loop\.wav - Brackenloop')
-  [ -n "$window" ] || { echo "no window titled 'loop.wav - Brackenloop'" >&2; exit 1; }
+  window=$(wait_for_window 'loop\.wav - Brackenloop') ||
+    { echo "no window titled 'loop.wav - Brackenloop'" >&2; exit 1; }
+  settle_windows
 
   # The window takes no keys until the analysis after the load has ended.
   copied=1
@@ -54,18 +55,18 @@ if [ "${1:-}" = --inside ]; then
   for _ in $(seq 40); do
     sleep 0.5
     xdotool windowfocus --sync "$window" key ctrl+k
-    pasted=$(timeout 1 xdotool search --onlyvisible --name '^loop\.wav\* - Brackenloop$' \
-      | head -n 1 || true)
-    [ -n "$pasted" ] && break
+    if wait_for_window 'loop\.wav\* - Brackenloop' 1 >/dev/null; then
+      pasted=1
+      break
+    fi
   done
   [ -n "$pasted" ] || { echo "Ctrl+K did not paste: no title 'loop.wav* - Brackenloop'" >&2; exit 1; }
   kill "$clip"
   clip=
 
   xdotool windowfocus --sync "$window" key ctrl+s
-  saved=$(timeout 30 xdotool search --sync --onlyvisible --name '^loop\.wav - Brackenloop$' \
-    | head -n 1 || true)
-  [ -n "$saved" ] || { echo "Ctrl+S did not save: the title kept its '*'" >&2; exit 1; }
+  wait_for_window 'loop\.wav - Brackenloop' >/dev/null ||
+    { echo "Ctrl+S did not save: the title kept its '*'" >&2; exit 1; }
   close_window "$window"
   wait "$pid"
   trap - EXIT

@@ -11,7 +11,8 @@ if [ "${1:-}" = --inside ]; then
   program=$2
   timeout 50 "$program" &
   pid=$!
-  window=$(wait_for_window Brackenloop)
+  window=$(wait_for_window Brackenloop) ||
+    { echo "no window titled 'Brackenloop'" >&2; kill "$pid"; exit 1; }
   cancel_start_up_open || { kill "$pid"; exit 1; }
   undo=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
   if [ "$undo" -ne 1 ]; then

@@ -14,7 +14,8 @@ if [ "${1:-}" = --inside ]; then
   # A first run writes the start settings; then the waveform gets its colour.
   timeout 50 "$program" &
   pid=$!
-  window=$(wait_for_window Brackenloop)
+  window=$(wait_for_window Brackenloop) ||
+    { echo "no window titled 'Brackenloop'" >&2; kill "$pid"; exit 1; }
   cancel_start_up_open || { kill "$pid"; exit 1; }
   close_window "$window"
   wait "$pid"
@@ -26,8 +27,9 @@ if [ "${1:-}" = --inside ]; then
     synth 0.05 whitenoise fade 0 0.05 0.045 pad 0.25 0.2 repeat 7
   timeout 50 "$program" "$work/loop.wav" &
   pid=$!
-  window=$(wait_for_window 'loop\.wav - Brackenloop')
-  [ -n "$window" ] || { echo "no window titled 'loop.wav - Brackenloop'" >&2; kill "$pid"; exit 1; }
+  window=$(wait_for_window 'loop\.wav - Brackenloop') ||
+    { echo "no window titled 'loop.wav - Brackenloop'" >&2; kill "$pid"; exit 1; }
+  settle_windows || { kill "$pid"; exit 1; }
   found=1
   for _ in $(seq 60); do
     import -depth 8 -window "$window" ppm:"$work/shot.ppm"

@@ -24,9 +24,70 @@ private_session() {
   export QT_QPA_PLATFORM=xcb
 }
 
-# Waits for a visible window whose whole title is $1 and prints its id.
+# The ids of the visible windows whose title matches the pattern $1. xdotool walks every
+# window and dies with an X error when one closes under it (the splash, a dialog), so
+# the status tells the cases apart: 0 found, 1 none, 2 the search failed.
+search_windows() {
+  local found status=0
+  found=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>&1) || status=$?
+  if [ "$status" -eq 0 ] && printf '%s\n' "$found" | grep -qvx '[0-9][0-9]*'; then
+    status=2
+  elif [ "$status" -eq 0 ]; then
+    printf '%s\n' "$found"
+  elif [ "$status" -eq 1 ] && [ -z "$found" ]; then
+    :
+  else
+    status=2
+  fi
+  return "$status"
+}
+
+# Waits up to $2 seconds (30) for a visible window whose whole title is $1 and prints its
+# id; a failed search is tried again.
 wait_for_window() {
-  timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+  local deadline=$((SECONDS + ${2:-30})) found
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if found=$(search_windows "^$1\$"); then
+      printf '%s\n' "$found" | head -n 1
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $2 seconds (30) until no visible window has the whole title $1; only a
+# search that worked can say so.
+wait_for_no_window() {
+  local deadline=$((SECONDS + ${2:-30})) status
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    status=0
+    search_windows "^$1\$" >/dev/null || status=$?
+    [ "$status" -eq 1 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until the start-up windows have come and gone: the splash is gone and the
+# visible windows are the same in three searches in a row, 0.3 s apart.
+settle_windows() {
+  local deadline=$((SECONDS + 30)) last='' now same=0
+  wait_for_no_window 'About Brackenloop' || { echo "the splash stayed" >&2; return 1; }
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if now=$(search_windows ''); then
+      if [ "$now" = "$last" ]; then
+        same=$((same + 1))
+        [ "$same" -ge 2 ] && return 0
+      else
+        same=0
+        last=$now
+      fi
+    fi
+    sleep 0.3
+  done
+  echo "the windows did not settle" >&2
+  return 1
 }
 
 # No window manager: the key reaches the program's own Alt+F4 shortcut.
@@ -37,13 +98,9 @@ close_window() {
 # A fresh store opens the open dialog once the main window is up; Esc cancels it.
 cancel_start_up_open() {
   local dialog
-  dialog=$(wait_for_window 'Open Waveform')
-  [ -n "$dialog" ] || { echo "no open dialog at start-up" >&2; return 1; }
+  dialog=$(wait_for_window 'Open Waveform') || { echo "no open dialog at start-up" >&2; return 1; }
+  settle_windows || return 1
   timeout 10 xdotool windowfocus --sync "$dialog" key Escape
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Open Waveform$' >/dev/null || return 0
-    sleep 0.1
-  done
-  echo "the open dialog stayed after Esc" >&2
-  return 1
+  wait_for_no_window 'Open Waveform' 10 || { echo "the open dialog stayed after Esc" >&2; return 1; }
+  settle_windows
 }

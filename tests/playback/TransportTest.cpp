@@ -11,11 +11,11 @@
 #include "PlayerFixture.h"
 #include "TransportFakes.h"
 #include "analysis/Document.h"
-#include "editor/PlayerStandIn.h"
 #include "platform/WaveOutVirtual.h"
 #include "playback/LoopPlayer.h"
 #include "playback/PreviewWindows.h"
 #include "playback/Transport.h"
+#include "support/PlayerStandIn.h"
 
 namespace {
 
@@ -290,7 +290,7 @@ TEST_F(TransportTest, AnEmptyLoopQueuesNothingAndTheTickDrawsNothing) {
   EXPECT_TRUE(cursor.drawn.empty());
 
   // The player is never asked to loop nothing.
-  editor::PlayerStandIn standIn;
+  testing_support::PlayerStandIn standIn;
   standIn.Open();
   playback::Transport overStandIn{standIn, timer, buttons, cursor};
   overStandIn.Button20Click();

@@ -72,8 +72,8 @@ TEST_F(PluginMenus, ShownWhileASampleIsOpenAndVstStaysHidden) {
   scan({processing_testing::testPluginFolder() / "bl_test_many.so"});
   const testing_support::EnvVar count("BL_TEST_LADSPA_COUNT", "31");
   MainFormOptions options;
-  window = std::make_unique<TMainForm>(nullptr, playback::TThreadedTimer::ThreadMode::OwnThread,
-                                       options);
+  window = std::make_unique<TMainForm>(std::make_unique<testing_support::PlayerStandIn>(),
+                                       playback::TThreadedTimer::ThreadMode::OwnThread, options);
   window->setCommandLine({"brackenloop"});
   window->FormShow();
   window->show();

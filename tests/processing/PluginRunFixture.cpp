@@ -60,7 +60,7 @@ void PluginRunFixture::openLoop(const Samples& samples, const std::string& bridg
   MainFormOptions options;
   options.bridgeLibrary = bridge;
   options.cpuProbeLibrary = "NoCpuProbeHere.dll";
-  window = std::make_unique<TMainForm>(std::make_unique<editor::PlayerStandIn>(playerLog),
+  window = std::make_unique<TMainForm>(std::make_unique<testing_support::PlayerStandIn>(playerLog),
                                        playback::TThreadedTimer::ThreadMode::OwnThread, options);
   window->setCommandLine({"brackenloop", QString::fromStdString(path)});
   window->FormShow();

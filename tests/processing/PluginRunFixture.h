@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/PlayerStandIn.h"
 #include "editor/forms/MainForm.h"
 #include "platform/Library.h"
 #include "support/EnvVar.h"
 #include "support/MainFormFixture.h"
+#include "support/PlayerStandIn.h"
 
 namespace processing_testing {
 
@@ -54,8 +54,8 @@ class PluginRunFixture : public editor_testing::MainFormFixture {
 
   std::filesystem::path scanFolder;
   std::unique_ptr<testing_support::EnvVar> ladspaPath;
-  std::shared_ptr<editor::PlayerStandIn::Log> playerLog =
-      std::make_shared<editor::PlayerStandIn::Log>();
+  std::shared_ptr<testing_support::PlayerStandIn::Log> playerLog =
+      std::make_shared<testing_support::PlayerStandIn::Log>();
   std::unique_ptr<TMainForm> window;
 
  private:

@@ -20,7 +20,6 @@
 #include "WorkStores.h"
 #include "analysis/Document.h"
 #include "editor/EditState.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "platform/Shell.h"
 #include "platform/TimeOfDay.h"
@@ -28,6 +27,7 @@
 #include "support/MainFormFixture.h"
 #include "support/MouseDocument.h"
 #include "support/PcmBytes.h"
+#include "support/PlayerStandIn.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Settle.h"
 #include "support/WaveFixtures.h"
@@ -70,7 +70,8 @@ class ProcessWindow : public editor_testing::MainFormFixture {
     path = fixtures::scratchPath(name);
     fixtures::writeFile(path, fixtures::wavFile({.channels = channels},
                                                 fixtures::pcm16(samples, fixtures::Order::Little)));
-    window = std::make_unique<TMainForm>(std::make_unique<editor::PlayerStandIn>(playerLog));
+    window =
+        std::make_unique<TMainForm>(std::make_unique<testing_support::PlayerStandIn>(playerLog));
     window->setCommandLine({"brackenloop", QString::fromStdString(path)});
     window->FormShow();
     window->show();
@@ -142,8 +143,8 @@ class ProcessWindow : public editor_testing::MainFormFixture {
 
   std::string path;
   std::unique_ptr<TMainForm> window;
-  std::shared_ptr<editor::PlayerStandIn::Log> playerLog =
-      std::make_shared<editor::PlayerStandIn::Log>();
+  std::shared_ptr<testing_support::PlayerStandIn::Log> playerLog =
+      std::make_shared<testing_support::PlayerStandIn::Log>();
   int16_t cursorBefore = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "processing/TDLib.h"
 #include "support/CancellingOpenDialog.h"
 #include "support/EnvVar.h"
+#include "support/PlayerStandIn.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaveFixtures.h"
 
@@ -109,6 +110,7 @@ bool startAndClose(const std::string& bridge) {
   const testing_support::EnvVar audio("BRACKENLOOP_AUDIO", "virtual");
   const testing_support::CancellingOpenDialog startUpOpen;
   MainBlockSteps steps;
+  steps.makePlayer = testing_support::makePlayerStandIn;
   steps.commandLine = QStringList{"brackenloop"};
   steps.options.bridgeLibrary = bridge;
   bool unavailable = false;

@@ -13,6 +13,7 @@
 #include "playback/LoopPlayer.h"
 #include "playback/ThdTimer.h"
 #include "platform/Registry.h"
+#include "support/PlayerStandIn.h"
 #include "support/Settle.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +88,7 @@ void LoadingFixture::TearDown() {
 
 std::unique_ptr<TMainForm> MainFormFixture::startWindow(const QStringList& commandLine,
                                                         std::unique_ptr<editor::Player> player) {
+  if (!player) player = std::make_unique<testing_support::PlayerStandIn>();
   auto window = std::make_unique<TMainForm>(std::move(player));
   window->setCommandLine(commandLine);
   window->FormShow();

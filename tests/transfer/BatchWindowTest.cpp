@@ -31,7 +31,6 @@
 #include "analysis/DocumentHost.h"
 #include "analysis/LoadQuestions.h"
 #include "analysis/WaveSmoother.h"
-#include "editor/PlayerStandIn.h"
 #include "export/BatchWindow.h"
 #include "export/KeymapSettings.h"
 #include "export/forms/Unit6.h"
@@ -41,6 +40,7 @@
 #include "playback/PreviewWindows.h"
 #include "support/AkaiDiskImage.h"
 #include "support/OutsideTools.h"
+#include "support/PlayerStandIn.h"
 #include "support/RecordingHelp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SimAkaiSampler.h"
@@ -148,8 +148,8 @@ class BatchWindow : public testing_support::BatchWindowFixture {
     }
     return ended;
   }
-  editor::PlayerStandIn* player() const {
-    return dynamic_cast<editor::PlayerStandIn*>(&main->player());
+  testing_support::PlayerStandIn* player() const {
+    return dynamic_cast<testing_support::PlayerStandIn*>(&main->player());
   }
   Names entryTexts(int column) const {
     Names texts;

@@ -1,5 +1,6 @@
 // The main window's ways to open a file: the Open command, a drop, the reopen list,
-// Revert, the command line and the focus reload, each handed to the load commands.
+// Revert, the command line and the focus reload, each handed to the load commands; and
+// Close, which empties the document.
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/DocumentResets.h"
 #include "analysis/FocusReload.h"
 #include "analysis/LoadCommands.h"
 #include "analysis/LoadFile.h"
@@ -76,6 +78,8 @@ void TMainForm::RevertItemClick() {
   ensureOpenDialog();
   analysis::RevertItemClick();
 }
+
+void TMainForm::CloseFile() { analysis::CloseFile(); }
 
 void TMainForm::AppActivate() { analysis::AppActivate(); }
 

@@ -22,7 +22,7 @@ struct MainBlockSteps {
   std::vector<std::string>* trace = nullptr;
   // The command line the main window looks at; the application's without it.
   std::optional<QStringList> commandLine;
-  // The player the main window gets; the stand-in without it.
+  // The player the main window gets; the loop player without it.
   std::function<std::unique_ptr<editor::Player>()> makePlayer;
   // What the main window is told besides its player.
   MainFormOptions options;

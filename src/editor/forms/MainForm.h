@@ -1,8 +1,8 @@
 #pragma once
 // The main window: menus, pop-up menus and the four toolbars built from the command
 // table, the status bar, the work area, and the window's life from create to destroy.
-// Its handlers keep their names; those of later commands are empty slots until their
-// issue defines them in the forms folder of their subsystem.
+// Its handlers keep their names; each is defined in the forms folder of the subsystem
+// whose command it runs.
 
 #include <QMainWindow>
 #include <QPoint>
@@ -73,8 +73,8 @@ class TMainForm : public QMainWindow,
                   public editor::TransportControl {
   Q_OBJECT
  public:
-  // Runs FormCreate. Without a player the stand-in is used. Tests build the cursor timer
-  // without its thread and call its ticks by hand, and name the plug-in host library.
+  // Runs FormCreate. Without a player the loop player is used. Tests build the cursor
+  // timer without its thread and call its ticks by hand, and name the plug-in host library.
   explicit TMainForm(std::unique_ptr<editor::Player> player = nullptr,
                      playback::TThreadedTimer::ThreadMode cursorTimerMode =
                          playback::TThreadedTimer::ThreadMode::OwnThread,

@@ -23,7 +23,6 @@
 #include "editor/ConfigRegistryKey.h"
 #include "editor/ConfigValues.h"
 #include "editor/forms/LaterWindows.h"
-#include "editor/PlayerStandIn.h"
 #include "editor/Settings.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
@@ -32,6 +31,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
+#include "playback/LoopPlayer.h"
 #include "processing/forms/PlugInForm.h"
 #include "processing/forms/ProcessForm.h"
 
@@ -93,7 +93,7 @@ void storeLayout(const std::optional<platform::RegistryKey>& key, const QByteArr
 TMainForm::TMainForm(std::unique_ptr<editor::Player> player,
                      playback::TThreadedTimer::ThreadMode cursorTimerMode,
                      const MainFormOptions& options)
-    : player_(player ? std::move(player) : std::make_unique<editor::PlayerStandIn>()),
+    : player_(player ? std::move(player) : std::make_unique<playback::LoopPlayer>()),
       commandLine_(QCoreApplication::arguments()) {
   buildWindow();
   buildTransport(cursorTimerMode);

@@ -400,8 +400,7 @@ uint8_t TSMDIForm::askNext() {
 }
 
 void TSMDIForm::sendMapping(const PlannedMapping& mapping) {
-  std::string& letter = SampleNameLetter;
-  if (letter.empty() || letter[0] > 'z') letter = "a";
+  std::string& letter = wrapSampleNameLetter();
   try {
     ActiveDriver->SendKeymap(mapping.bankName, mapping.sampleName, mapping.baseNote,
                              mapping.interval, mapping.whiteKeysOnly, int16_t(mapping.count),

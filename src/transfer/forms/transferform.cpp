@@ -664,8 +664,7 @@ void TBatchTrans::BatchSendNext() {
 
 void TBatchTrans::finishBatch() {
   closeBatchFile();
-  std::string& letter = SampleNameLetter;
-  if (letter.empty() || letter[0] > 'z') letter = "a";
+  wrapSampleNameLetter();
   const int32_t sent = TransferSampleNumber - batchNumber(1, settings_) + 1;
   const std::optional<PlannedMapping> mapping = batchMapping(settings_, sent);
   if (!mapping) {
@@ -691,7 +690,7 @@ void TBatchTrans::BatchMappingDone() {
   platform::messageBox(platform::BoxIcon::Information,
                        TransferAborted ? kTransferAborted : kBatchTransferComplete);
   std::string& letter = SampleNameLetter;
-  if (letter.empty()) letter = "a";
+  if (letter.empty()) letter.assign(1, 'a');
   letter[0] = char(letter[0] + 1);
   BatchEnd();
 }

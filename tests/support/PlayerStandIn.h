@@ -11,9 +11,9 @@
 
 #include "editor/Player.h"
 
-namespace editor {
+namespace testing_support {
 
-class PlayerStandIn final : public Player {
+class PlayerStandIn final : public editor::Player {
  public:
   using Log = std::vector<std::string>;
 
@@ -59,4 +59,9 @@ class PlayerStandIn final : public Player {
   bool open_ = false;
 };
 
-}  // namespace editor
+// A fresh stand-in, for the main block's makePlayer.
+inline std::unique_ptr<editor::Player> makePlayerStandIn() {
+  return std::make_unique<PlayerStandIn>();
+}
+
+}  // namespace testing_support

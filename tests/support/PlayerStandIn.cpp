@@ -1,9 +1,9 @@
-#include "editor/PlayerStandIn.h"
+#include "support/PlayerStandIn.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace editor {
+namespace testing_support {
 
 PlayerStandIn::PlayerStandIn(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 
@@ -57,4 +57,4 @@ void PlayerStandIn::SetChannelVolume(int mode) {
   record("SetChannelVolume(" + std::to_string(mode) + ")");
 }
 
-}  // namespace editor
+}  // namespace testing_support
