@@ -37,7 +37,7 @@ left=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
 [ "$left" -eq 0 ] || { echo "after exit: $left undo files left" >&2; exit 1; }
 
 python3 - "$work/config" "$work/home" <<'PY'
-import configparser, sys
+import configparser, shutil, sys
 folder, home = sys.argv[1], sys.argv[2]
 section = "SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config"
 
@@ -52,7 +52,9 @@ expected = {
     "Width": "640", "Height": "480", "Left": "54", "Top": "104", "Max": "false",
     "THold": "20", "WaveID": "-1", "Seconds": "4", "EnableUndo": "true", "ShowTips": "true",
     "OpenDir": home, "SaveDir": home,
-    "EditLoc": "C:\\Program Files\\Creative\\CTSND\\PROGRAM\\Awecp32.exe",
+    # The mixer and the sample editor are the desktop's own where they are installed.
+    "CPLoc": "pavucontrol" if shutil.which("pavucontrol") else "",
+    "EditLoc": "audacity" if shutil.which("audacity") else "",
     "BGColour": "$00804000", "LineColour": "clBlack", "SegColour": "$00C08000",
     "AutoPlay": "true",
 }
