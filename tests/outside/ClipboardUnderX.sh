@@ -75,7 +75,7 @@ if [ "${1:-}" = --inside ]; then
 fi
 
 program=$1
-require_tools xvfb-run xdotool xclip sox soxi cmp
+require_tools Xvfb xauth mcookie xdotool xclip sox soxi cmp
 private_session
 export work
-timeout 110 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$program"
+on_x_server timeout 110 bash "$0" --inside "$program"

@@ -28,10 +28,10 @@ if [ "${1:-}" = --inside ]; then
 fi
 
 program=$1
-require_tools xvfb-run xdotool python3
+require_tools Xvfb xauth mcookie xdotool python3
 private_session
 
-timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$program"
+on_x_server timeout 60 bash "$0" --inside "$program"
 
 left=$(find "$TMPDIR" -maxdepth 1 -name 'BLT*' | wc -l)
 [ "$left" -eq 0 ] || { echo "after exit: $left undo files left" >&2; exit 1; }

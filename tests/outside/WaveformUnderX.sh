@@ -45,7 +45,7 @@ if [ "${1:-}" = --inside ]; then
 fi
 
 program=$1
-require_tools xvfb-run xdotool python3 sox import
+require_tools Xvfb xauth mcookie xdotool python3 sox import
 private_session
 export work
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$program"
+on_x_server timeout 90 bash "$0" --inside "$program"

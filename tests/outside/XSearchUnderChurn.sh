@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# The window searches of XSession.sh hold while other windows come and go, as the
-# program's splash and start-up dialog do: xclip runs in loops beside a shown window,
-# each run making and destroying a window of its own.
+# The X session of XSession.sh holds while clients and windows come and go: its server
+# takes every client while others connect and leave, as the window searches do beside
+# the starting program; and its window searches hold while windows are made and
+# destroyed, as the program's splash and start-up dialog are: xclip runs in loops beside
+# a shown window, each run making and destroying a window of its own.
 #   XSearchUnderChurn.sh
 set -euo pipefail
 . "$(dirname "$0")/XSession.sh"
 
 if [ "${1:-}" = --inside ]; then
+  (for _ in $(seq 500); do xdotool getdisplaygeometry >/dev/null 2>&1 || echo refused; done) \
+    >"$work/refused" &
+  refused=0
+  for _ in $(seq 500); do xdotool getdisplaygeometry >/dev/null 2>&1 || refused=$((refused + 1)); done
+  wait $!
+  refused=$((refused + $(wc -l <"$work/refused")))
+  [ "$refused" -eq 0 ] || { echo "the server turned away $refused of 1000 clients" >&2; exit 1; }
+
   display -title 'Shown window' -size 40x40 xc:red &
   shown=$!
   trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
@@ -38,6 +48,7 @@ if [ "${1:-}" = --inside ]; then
   exit 0
 fi
 
-require_tools xvfb-run xdotool xclip display
+require_tools Xvfb xauth mcookie xdotool xclip display
 private_session
-timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside
+export work
+on_x_server timeout 100 bash "$0" --inside

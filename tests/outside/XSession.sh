@@ -24,6 +24,38 @@ private_session() {
   export QT_QPA_PLATFORM=xcb
 }
 
+# Runs the command on an X server of its own and gives its status. Xvfb picks a free
+# display itself (-displayfd), so servers started at once, by these tests or by anything
+# else on the machine, never meet on one display; a cookie of its own keeps other
+# clients out. The server takes every cookie of its file, whatever display it names.
+# -noreset: by default the server resets when its last client leaves, and a client that
+# connects meanwhile (the program, just after a window search) is turned away.
+on_x_server() {
+  local auth="$work/xauthority" cookie number server status=0
+  cookie=$(mcookie)
+  : >"$auth"
+  xauth -q -f "$auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+  Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -noreset -screen 0 1024x768x24 \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  server=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  number=$(head -n 1 "$work/display")
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start; its log:" >&2
+    cat "$work/xvfb.log" >&2
+    kill "$server" 2>/dev/null || true
+    return 1
+  fi
+  xauth -q -f "$auth" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie"
+  DISPLAY=":$number" XAUTHORITY="$auth" "$@" || status=$?
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  return "$status"
+}
+
 # The ids of the visible windows whose title matches the pattern $1. xdotool walks every
 # window and dies with an X error when one closes under it (the splash, a dialog), so
 # the status tells the cases apart: 0 found, 1 none, 2 the search failed.
