@@ -40,9 +40,13 @@ std::string fixedDecimals(double value, int decimals, int width) {
   char buffer[64];
   const auto [end, error] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string text = error == std::errc()
-                         ? std::string(buffer, end)
-                         : "0" + (decimals > 0 ? "." + std::string(size_t(decimals), '0') : "");
+  std::string text = "0";
+  if (error == std::errc()) {
+    text.assign(buffer, end);
+  } else if (decimals > 0) {
+    text += '.';
+    text.append(size_t(decimals), '0');
+  }
   if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
   return text;
 }
