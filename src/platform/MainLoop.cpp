@@ -28,6 +28,10 @@ State& state() {
   return s;
 }
 
+// Made while the program starts, on its main thread: a worker that posts before the main
+// thread has asked anything must not be taken for the main thread.
+[[maybe_unused]] const State& startUpState = state();
+
 unsigned long changesSoFar() {
   State& s = state();
   std::lock_guard lock(s.mutex);
