@@ -1,5 +1,6 @@
 // Opening a 10-minute stereo 44.1 kHz WAV file (105,840,000 bytes of drum hits) in the
-// main window, offscreen: from LoadFile until the waveform with its points is painted.
+// main window, offscreen, from LoadFile until the waveform with its points is painted
+// (OpenLongAiffFile: the same sample as AIFF, whose samples the read swaps).
 // Each phase is a counter in milliseconds per open:
 //   check     LoadFile until the format check has parsed the file;
 //   read      until the title shows the file (the load thread's steps, the read among them);
@@ -7,8 +8,14 @@
 //   render    until the waveform box has painted the new picture.
 // pread_ms is the reference, timed in the same iterations: one plain pread of the whole
 // file into a fresh buffer. check_read_ratio is (check + read) / pread_ms; cpu_ratio the
-// same in the main thread's CPU time, which a loaded machine disturbs less. The file lives
-// in a folder of its own under $TMPDIR, removed at exit with the window's settings.
+// same in the main thread's CPU time, which a loaded machine disturbs less.
+// The whole process's CPU (user + system, every thread) is counted too, against outside
+// programs run on the same file in the same iterations: process_check_read_cpu_ms against
+// `sox <file> -t raw /dev/null` (ratio_cpu_sox), and process_hit_finding_cpu_ms (check +
+// read + analysis) against `aubioonset <file>` (ratio_cpu_aubioonset). peak_MB is the most
+// memory resident (VmHWM, reset before each open) with the file open and analysed, and
+// peak_to_file that over the file's size. The files live in a folder of their own under
+// $TMPDIR, removed at exit with the window's settings.
 
 #include <benchmark/benchmark.h>
 
@@ -21,10 +28,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +48,7 @@
 #include "editor/forms/WaveBox.h"
 #include "platform/QtMainLoop.h"
 #include "platform/Thread.h"
+#include "Anchors.h"
 #include "DrumLoop.h"
 #include "support/PlayerStandIn.h"
 
@@ -54,7 +64,7 @@ constexpr int kDeadlineMs = 300000;
 
 // The scratch folder: the file, the window's settings and its temporary files.
 fs::path scratch;
-std::string filePath;
+std::string wavPath, aiffPath;
 
 bool makeScratch() {
   const char* base = std::getenv("TMPDIR");
@@ -72,13 +82,16 @@ bool makeScratch() {
   return true;
 }
 
-// A hit every 250 ms, written by the program's own writer.
-bool writeLongFile() {
-  filePath = (scratch / "long.wav").string();
+// A hit every 250 ms, written by the program's own writer as WAV and as AIFF.
+bool writeLongFiles() {
+  wavPath = (scratch / "long.wav").string();
+  aiffPath = (scratch / "long.aiff").string();
   doc::SampleStream.setSize(kDataBytes + 64);
   bench_support::makeDrumLoop(doc::SampleStream.data(), kFrames, 120, 2);
-  const bool written =
-      analysis::WriteWaveFile(filePath, 0, kDataBytes, 3, analysis::WaveFormat{44100, 16, 2}, 0);
+  bool written = true;
+  for (const std::string& path : {wavPath, aiffPath})
+    written = written && analysis::WriteWaveFile(path, 0, kDataBytes, 3,
+                                                 analysis::WaveFormat{44100, 16, 2}, 0);
   doc::SampleStream.clear();
   return written;
 }
@@ -91,9 +104,11 @@ double threadCpuMs() {
 
 // A moment on the main thread: the wall clock, and the CPU time the main thread has used
 // (its page faults and copies included), which the machine's other load stretches less.
+// The process's CPU since the open began is stamped beside it.
 struct Moment {
   Clock::time_point wall = Clock::now();
   double cpuMs = threadCpuMs();
+  bench_support::Spent process;
 };
 
 struct Span {
@@ -106,7 +121,7 @@ Span between(const Moment& start, const Moment& end) {
 }
 
 // The reference: the whole file by pread into a buffer never touched before.
-std::optional<Span> plainRead(int64_t fileBytes) {
+std::optional<Span> plainRead(const std::string& filePath, int64_t fileBytes) {
   const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(fileBytes)]);
@@ -131,27 +146,29 @@ class OpenWatch : public QObject {
   void attach(TMainForm& window) {
     window_ = &window;
     checks_ = analysis::addWaveCheckObserver([this](const analysis::WaveCheckReport&) {
-      if (!checked) checked.emplace();
+      if (!checked) checked = now();
     });
     QObject::connect(&window, &QWidget::windowTitleChanged, this, [this](const QString& title) {
-      if (checked && !titled && title.startsWith("long.wav")) titled.emplace();
+      if (checked && !titled && title.startsWith(fileName_)) titled = now();
     });
     window.installEventFilter(this);
     // Overlays are drawn after the picture: this is the end of a paint.
     window.waveBox()->addOverlay([this](QPainter&) {
       if (!analysed || painted) return;
-      painted.emplace();
+      painted = now();
       if (loop_) loop_->quit();
     });
   }
 
   // One open through the window; false when it did not reach the painted waveform.
-  bool open() {
+  bool open(const std::string& filePath) {
+    fileName_ = QString::fromStdString(fs::path(filePath).filename().string());
     checked = titled = analysed = painted = std::nullopt;
     QEventLoop loop;
     loop_ = &loop;
     QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
-    start = Moment();
+    processClock = bench_support::ProcessClock();
+    start = now();
     const bool started = analysis::LoadFile(filePath);
     if (started && !painted) loop.exec();
     loop_ = nullptr;
@@ -159,6 +176,13 @@ class OpenWatch : public QObject {
            doc::SampleSize == kDataBytes;
   }
 
+  Moment now() const {
+    Moment moment;
+    moment.process = processClock.elapsed();
+    return moment;
+  }
+
+  bench_support::ProcessClock processClock;
   Moment start;
   std::optional<Moment> checked, titled, analysed, painted;
 
@@ -167,19 +191,60 @@ class OpenWatch : public QObject {
     // The window is disabled from LoadFile on; the analysis's end handler enables it.
     if (watched == window_ && event->type() == QEvent::EnabledChange && titled && !analysed &&
         window_->isEnabled())
-      analysed.emplace();
+      analysed = now();
     return false;
   }
 
  private:
   TMainForm* window_ = nullptr;
   QEventLoop* loop_ = nullptr;
+  QString fileName_;
   analysis::WaveCheckObservation checks_;
 };
 
 struct OpenTotals {
   double check = 0, read = 0, analysis = 0, render = 0, pread = 0;
   double checkReadCpu = 0, preadCpu = 0;
+  bench_support::Spent checkRead, hitFinding, sox, aubio;
+  double peakBytes = 0;
+};
+
+// The most memory this process has had resident since resetPeak(): the address space's
+// own high-water mark, which (unlike getrusage's) a finished thread does not keep.
+double peakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+  }
+  return 0;
+}
+
+// An outside program on the file, once per iteration; after its first failure it is left
+// out, with why on stderr.
+class Anchor {
+ public:
+  Anchor(std::string name, std::vector<std::string> argv)
+      : name_(std::move(name)), argv_(std::move(argv)) {}
+  void run() {
+    if (!available_) return;
+    std::string whyNot;
+    const std::optional<bench_support::Spent> spent = bench_support::runAnchor(argv_, &whyNot);
+    if (!spent) {
+      available_ = false;
+      std::fprintf(stderr, "%s left out: %s\n", name_.c_str(), whyNot.c_str());
+      return;
+    }
+    total_ += *spent;
+  }
+  void report(benchmark::State& state, bench_support::Spent ours) const {
+    if (available_) bench_support::reportAnchor(state, name_, ours, total_);
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string> argv_;
+  bool available_ = true;
+  bench_support::Spent total_;
 };
 
 // The previous document goes before the clock starts, so each open starts from none.
@@ -188,7 +253,7 @@ void closeDocument() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-void OpenLongFile(benchmark::State& state) {
+void openLongFile(benchmark::State& state, const std::string& filePath) {
   const int64_t fileBytes = int64_t(fs::file_size(filePath));
   OpenWatch watch;
   auto window = std::make_unique<TMainForm>(testing_support::makePlayerStandIn());
@@ -200,14 +265,19 @@ void OpenLongFile(benchmark::State& state) {
   watch.attach(*window);
 
   OpenTotals total;
+  Anchor sox("sox", {"sox", filePath, "-t", "raw", "/dev/null"});
+  Anchor aubio("aubioonset", {"aubioonset", filePath});
   for (auto _ : state) {
     closeDocument();
-    const std::optional<Span> pread = plainRead(fileBytes);
+    sox.run();
+    aubio.run();
+    const std::optional<Span> pread = plainRead(filePath, fileBytes);
     if (!pread) {
       state.SkipWithError("the plain read failed");
       break;
     }
-    if (!watch.open()) {
+    bench_support::resetPeak();
+    if (!watch.open(filePath)) {
       state.SkipWithError("the open did not end with a painted waveform");
       break;
     }
@@ -218,6 +288,9 @@ void OpenLongFile(benchmark::State& state) {
     total.checkReadCpu += between(watch.start, *watch.titled).cpuMs;
     total.analysis += between(*watch.titled, *watch.analysed).wallMs;
     total.render += between(*watch.analysed, *watch.painted).wallMs;
+    total.checkRead += watch.titled->process;
+    total.hitFinding += watch.analysed->process;
+    total.peakBytes = std::max(total.peakBytes, peakResidentBytes());
     state.SetIterationTime(between(watch.start, *watch.painted).wallMs / 1000.0);
   }
   const double runs = double(state.iterations());
@@ -233,11 +306,23 @@ void OpenLongFile(benchmark::State& state) {
     state.counters["pread_cpu_ms"] = total.preadCpu / runs;
     state.counters["cpu_ratio"] = total.checkReadCpu / total.preadCpu;
     state.counters["points"] = double(doc::FoundCount);
+    // Every thread of the process: check + read against sox, the whole hit finding against aubioonset.
+    state.counters["process_check_read_cpu_ms"] = total.checkRead.cpuMs / runs;
+    state.counters["process_hit_finding_cpu_ms"] = total.hitFinding.cpuMs / runs;
+    sox.report(state, total.checkRead);
+    aubio.report(state, total.hitFinding);
+    state.counters["peak_MB"] = total.peakBytes / 1e6;
+    state.counters["peak_to_file"] = total.peakBytes / double(fileBytes);
   }
   closeDocument();
   window.reset();
 }
+void OpenLongFile(benchmark::State& state) { openLongFile(state, wavPath); }
 BENCHMARK(OpenLongFile)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same sample as AIFF, whose big-endian samples the read swaps.
+void OpenLongAiffFile(benchmark::State& state) { openLongFile(state, aiffPath); }
+BENCHMARK(OpenLongAiffFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -251,8 +336,8 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     platform::installQtMainLoop();
-    if (!writeLongFile()) {
-      std::fprintf(stderr, "could not write %s\n", filePath.c_str());
+    if (!writeLongFiles()) {
+      std::fprintf(stderr, "could not write %s and %s\n", wavPath.c_str(), aiffPath.c_str());
       result = 1;
     } else {
       benchmark::Initialize(&argc, argv);
