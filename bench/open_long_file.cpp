@@ -13,8 +13,9 @@
 // programs run on the same file in the same iterations: process_check_read_cpu_ms against
 // `sox <file> -t raw /dev/null` (ratio_cpu_sox), and process_hit_finding_cpu_ms (check +
 // read + analysis) against `aubioonset <file>` (ratio_cpu_aubioonset). peak_MB is the most
-// memory resident (VmHWM, reset before each open) with the file open and analysed, and
-// peak_to_file that over the file's size. The files live in a folder of their own under
+// memory resident (VmHWM, reset before each open) with the file open and analysed,
+// peak_to_file that over the file's size, start_MB what was resident before the open and
+// open_added_MB the peak above it. The files live in a folder of their own under
 // $TMPDIR, removed at exit with the window's settings.
 
 #include <benchmark/benchmark.h>
@@ -206,15 +207,16 @@ struct OpenTotals {
   double check = 0, read = 0, analysis = 0, render = 0, pread = 0;
   double checkReadCpu = 0, preadCpu = 0;
   bench_support::Spent checkRead, hitFinding, sox, aubio;
-  double peakBytes = 0;
+  double peakBytes = 0, startBytes = 0, addedBytes = 0;
 };
 
-// The most memory this process has had resident since resetPeak(): the address space's
-// own high-water mark, which (unlike getrusage's) a finished thread does not keep.
-double peakResidentBytes() {
+// A field in kB of /proc/self/status, in bytes. VmHWM is the most memory resident since
+// resetPeak(): the address space's own high-water mark, which (unlike getrusage's) a
+// finished thread does not keep.
+double statusBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024.0;
   }
   return 0;
 }
@@ -277,6 +279,7 @@ void openLongFile(benchmark::State& state, const std::string& filePath) {
       break;
     }
     bench_support::resetPeak();
+    const double startBytes = statusBytes("VmRSS");
     if (!watch.open(filePath)) {
       state.SkipWithError("the open did not end with a painted waveform");
       break;
@@ -290,7 +293,10 @@ void openLongFile(benchmark::State& state, const std::string& filePath) {
     total.render += between(*watch.analysed, *watch.painted).wallMs;
     total.checkRead += watch.titled->process;
     total.hitFinding += watch.analysed->process;
-    total.peakBytes = std::max(total.peakBytes, peakResidentBytes());
+    const double peakBytes = statusBytes("VmHWM");
+    total.peakBytes = std::max(total.peakBytes, peakBytes);
+    total.startBytes = std::max(total.startBytes, startBytes);
+    total.addedBytes = std::max(total.addedBytes, peakBytes - startBytes);
     state.SetIterationTime(between(watch.start, *watch.painted).wallMs / 1000.0);
   }
   const double runs = double(state.iterations());
@@ -313,6 +319,10 @@ void openLongFile(benchmark::State& state, const std::string& filePath) {
     aubio.report(state, total.hitFinding);
     state.counters["peak_MB"] = total.peakBytes / 1e6;
     state.counters["peak_to_file"] = total.peakBytes / double(fileBytes);
+    // What the process holds without a document (the libraries, the window), and so what
+    // the open itself adds.
+    state.counters["start_MB"] = total.startBytes / 1e6;
+    state.counters["open_added_MB"] = total.addedBytes / 1e6;
   }
   closeDocument();
   window.reset();
