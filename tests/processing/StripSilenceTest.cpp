@@ -248,7 +248,8 @@ struct Layout {
   std::vector<uint8_t> keptBytes() const {
     const std::vector<uint8_t> in = bytes();
     std::vector<uint8_t> out;
-    for (int64_t m = 0; m < newSize(); ++m) out.push_back(in[size_t(period * (m / kept) + m % kept)]);
+    for (int64_t m = 0; m < newSize(); ++m)
+      out.push_back(in[size_t(period * (m / kept) + m % kept)]);
     return out;
   }
 };
@@ -347,14 +348,15 @@ TEST(StripSilence, ManyRunsKeepEveryByteAndThePointsOfTheMode) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::vector<uint8_t> bytes = r.layout.bytes();
-    const auto rebuilt =
-        processing::rebuildWithoutRuns(readerOver(bytes), r.layout.size(), r.layout.runs(), r.how);
+    const auto rebuilt = processing::rebuildWithoutRuns(readerOver(bytes), r.layout.size(),
+                                                        r.layout.runs(), r.how);
     if (!rebuilt) {
       ADD_FAILURE() << "the rebuild failed";
       continue;
     }
     const std::vector<uint8_t> kept = r.layout.keptBytes();
-    EXPECT_TRUE(std::equal(rebuilt->sample.begin(), rebuilt->sample.end(), kept.begin(), kept.end()));
+    EXPECT_TRUE(
+        std::equal(rebuilt->sample.begin(), rebuilt->sample.end(), kept.begin(), kept.end()));
     EXPECT_EQ(r.points.size(), r.count);
     EXPECT_EQ(rebuilt->points.size(), r.count);
     EXPECT_TRUE(std::equal(rebuilt->points.begin(), rebuilt->points.end(), r.points.begin(),
