@@ -85,20 +85,23 @@ void addJoin(Rebuilt& out, int64_t at, const Rebuild& how) {
 }
 
 // Mode 1: each old point outside the runs moved back by the runs before it (that total
-// rounded down to a frame); a point at a run's end stays, at the join.
+// rounded down to a frame); a point at a run's end stays, at the join. The runs are in
+// order and apart, so those ending at or before a point are a prefix of them, and the
+// only one it can lie in is the first that ends after it.
 std::vector<doc::TPointRecord> shiftedPoints(const std::vector<doc::TPointRecord>& old,
                                              const std::vector<SilentRun>& runs,
                                              int64_t newSize) {
+  std::vector<int64_t> removedBefore(runs.size() + 1, 0);
+  for (size_t i = 0; i < runs.size(); ++i)
+    removedBefore[i + 1] = removedBefore[i] + runs[i].end - runs[i].start;
   std::vector<doc::TPointRecord> kept;
+  kept.reserve(std::min<size_t>(old.size(), doc::kMaxPoints));
   for (const doc::TPointRecord& point : old) {
     const int64_t at = point.Position;
-    int64_t removed = 0;
-    bool inside = false;
-    for (const SilentRun& run : runs) {
-      if (run.start <= at && at < run.end) inside = true;
-      if (run.end <= at) removed += run.end - run.start;
-    }
-    if (inside) continue;
+    const auto after = std::partition_point(runs.begin(), runs.end(),
+                                            [at](const SilentRun& run) { return run.end <= at; });
+    if (after != runs.end() && after->start <= at) continue;
+    const int64_t removed = removedBefore[size_t(after - runs.begin())];
     const int64_t moved = at - (removed & ~int64_t(3));
     // The round-down can put a point on the new end, which is no cut.
     if (moved >= newSize) continue;
@@ -128,6 +131,8 @@ std::optional<Rebuilt> rebuildWithoutRuns(const BlockReader& read, int64_t size,
     return true;
   };
   const bool setBetween = how.mode == StripPoints::SetBetween;
+  if (setBetween)
+    out.points.reserve(std::min<size_t>(runs.size() * size_t(how.pointsPerJoin), doc::kMaxPoints));
   if (!runs.empty() && runs.front().start > 0) {
     if (!append(0, runs.front().start)) return std::nullopt;
     if (setBetween) addJoin(out, to, how);

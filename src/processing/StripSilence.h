@@ -54,8 +54,8 @@ struct Rebuilt {
   bool overflow = false;                  // a join's points did not fit the table
 };
 
-// The pieces between the runs joined end to end, with the points of the mode. Nullopt
-// when a read failed.
+// The pieces between the runs joined end to end, with the points of the mode; the runs
+// in order and apart, as findSilentRuns gives them. Nullopt when a read failed.
 std::optional<Rebuilt> rebuildWithoutRuns(const BlockReader& read, int64_t size,
                                           const std::vector<SilentRun>& runs,
                                           const Rebuild& how);

@@ -222,6 +222,156 @@ TEST(StripSilence, JoinsPastTheTablesRoomAddNoPoint) {
   EXPECT_TRUE(pairs->overflow);
 }
 
+// A sample of `periods` periods of `period` bytes, each `kept` bytes of sound then a run to
+// the period's end, and a last piece of `kept` bytes; every 16-bit word holds its own
+// index, so a byte out of place shows.
+struct Layout {
+  int64_t period = 0;
+  int64_t kept = 0;
+  int64_t periods = 0;
+  int64_t size() const { return period * periods + kept; }
+  int64_t newSize() const { return kept * (periods + 1); }
+  std::vector<SilentRun> runs() const {
+    std::vector<SilentRun> out;
+    for (int64_t k = 0; k < periods; ++k) out.push_back({period * k + kept, period * (k + 1)});
+    return out;
+  }
+  std::vector<uint8_t> bytes() const {
+    std::vector<uint8_t> out(static_cast<size_t>(size()));
+    for (size_t w = 0; 2 * w < out.size(); ++w) {
+      out[2 * w] = uint8_t(w);
+      out[2 * w + 1] = uint8_t(w >> 8);
+    }
+    return out;
+  }
+  // Byte m of the result is byte m mod kept of the (m div kept)th period.
+  std::vector<uint8_t> keptBytes() const {
+    const std::vector<uint8_t> in = bytes();
+    std::vector<uint8_t> out;
+    for (int64_t m = 0; m < newSize(); ++m)
+      out.push_back(in[size_t(period * (m / kept) + m % kept)]);
+    return out;
+  }
+};
+
+doc::TPointRecord joinAt(uint32_t position, uint8_t tag) {
+  doc::TPointRecord p;
+  p.Position = position;
+  p.Strength = 32640;
+  p.Enabled = 1;
+  p.Locked = 1;
+  p.Channel = tag;
+  return p;
+}
+
+// The joins lie at kept, 2 kept, ... periods x kept, each rounded down to 4 bytes: as
+// many whole joins as 8192 points hold.
+std::vector<doc::TPointRecord> joinsOf(const Layout& l, int pointsPerJoin) {
+  std::vector<doc::TPointRecord> out;
+  for (int64_t i = 1; i <= l.periods && int(out.size()) + pointsPerJoin <= 8192; ++i) {
+    const uint32_t j = uint32_t(l.kept * i) & ~3u;
+    if (pointsPerJoin == 2) {
+      out.push_back(joinAt(j, 2));
+      out.push_back(joinAt(j + 2, 1));
+    } else {
+      out.push_back(joinAt(j, 1));
+    }
+  }
+  return out;
+}
+
+// Old points every `step` bytes, each with its offset as strength.
+std::vector<doc::TPointRecord> oldEvery(const Layout& l, int64_t step) {
+  std::vector<doc::TPointRecord> out;
+  for (int64_t at = 0; at < l.size(); at += step) {
+    doc::TPointRecord p = pointAt(uint32_t(at));
+    p.Strength = int32_t(at);
+    out.push_back(p);
+  }
+  return out;
+}
+
+// A point in a period's sound moves back by the runs of the periods before it, that total
+// rounded down to 4 bytes; one in a run goes; at most 8192 stay.
+std::vector<doc::TPointRecord> shiftedOf(const Layout& l, int64_t step) {
+  std::vector<doc::TPointRecord> out;
+  for (doc::TPointRecord p : oldEvery(l, step)) {
+    const int64_t at = p.Position;
+    if (at % l.period >= l.kept) continue;
+    p.Position = uint32_t(at - ((at / l.period) * (l.period - l.kept) & ~int64_t(3)));
+    out.push_back(p);
+    if (out.size() == 8192) break;
+  }
+  return out;
+}
+
+TEST(StripSilence, ManyRunsKeepEveryByteAndThePointsOfTheMode) {
+  struct Row {
+    const char* what;
+    Layout layout;
+    processing::Rebuild how;
+    std::vector<doc::TPointRecord> points;
+    std::vector<uint32_t> firstPositions;  // worked out by hand
+    uint32_t lastPosition;
+    size_t count;
+    bool overflow;
+  };
+  const Layout mono{12, 6, 8200};
+  const Layout stereo{16, 8, 8200};
+  const Layout linked{20, 12, 3000};
+  const Layout shorter{12, 6, 1000};
+  const Layout longer{12, 6, 3000};
+  const std::vector<Row> rows = {
+      // Joins at 6, 12, 18, 24 ...: 4, 12, 16, 24; the 8193rd would not fit.
+      {"mono, 8200 runs fill the table", mono, {}, joinsOf(mono, 1), {4, 12, 16, 24}, 49152,
+       8192, true},
+      {"stereo edited apart, two points a join", stereo, twoPerJoin(), joinsOf(stereo, 2),
+       {8, 10, 16, 18}, 32770, 8192, true},
+      {"linked stereo, every join in the table", linked, {}, joinsOf(linked, 1),
+       {12, 24, 36}, 36000, 3000, false},
+      // Runs of 6 bytes: after one run a point moves back 4, after two 12, after three 16.
+      // A point on a run's end (12) stays; one on its start (6) goes.
+      {"old points shifted over 1000 runs", shorter,
+       {.mode = StripPoints::KeepOld, .oldPoints = oldEvery(shorter, 2)}, shiftedOf(shorter, 2),
+       {0, 2, 4, 8, 10, 12, 12, 14, 16, 20}, 6004, 3003, false},
+      // More than a table holds, so the cap shows: 9003 would stay; the 8192nd is 2 bytes
+      // into period 2730: 32762 - 16380.
+      {"more old points than the table", longer,
+       {.mode = StripPoints::KeepOld, .oldPoints = oldEvery(longer, 2)}, shiftedOf(longer, 2),
+       {0, 2, 4, 8}, 16382, 8192, false},
+      {"recut over 8200 runs", mono, withMode(StripPoints::Recut), {}, {}, 0, 0, false},
+  };
+  const auto same = [](const doc::TPointRecord& a, const doc::TPointRecord& b) {
+    return a.Position == b.Position && a.Strength == b.Strength && a.Enabled == b.Enabled &&
+           a.Locked == b.Locked && a.Channel == b.Channel;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::vector<uint8_t> bytes = r.layout.bytes();
+    const auto rebuilt = processing::rebuildWithoutRuns(readerOver(bytes), r.layout.size(),
+                                                        r.layout.runs(), r.how);
+    if (!rebuilt) {
+      ADD_FAILURE() << "the rebuild failed";
+      continue;
+    }
+    const std::vector<uint8_t> kept = r.layout.keptBytes();
+    EXPECT_TRUE(
+        std::equal(rebuilt->sample.begin(), rebuilt->sample.end(), kept.begin(), kept.end()));
+    EXPECT_EQ(r.points.size(), r.count);
+    EXPECT_EQ(rebuilt->points.size(), r.count);
+    EXPECT_TRUE(std::equal(rebuilt->points.begin(), rebuilt->points.end(), r.points.begin(),
+                           r.points.end(), same));
+    const std::vector<uint32_t> got = positions(rebuilt->points);
+    const size_t first = std::min(got.size(), r.firstPositions.size());
+    EXPECT_EQ(std::vector<uint32_t>(got.begin(), got.begin() + std::ptrdiff_t(first)),
+              r.firstPositions);
+    if (r.count > 0 && !got.empty()) {
+      EXPECT_EQ(got.back(), r.lastPosition);
+    }
+    EXPECT_EQ(rebuilt->overflow, r.overflow);
+  }
+}
+
 TEST(StripSilence, TheThreadsWorkLeavesTheSampleAndCommitsNothingOnAFailure) {
   const Samples in = frames({{100, 1000}, {60, 0}, {100, 1000}, {30, 5}, {100, 1000}});
   platform::MemoryStream sample;
