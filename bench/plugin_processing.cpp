@@ -8,13 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,8 +71,10 @@ struct LoopFile {
 
 std::optional<LoopFile> readLoop(const std::string& path) {
   LoopFile file{path, {}, 0, 0, 0};
-  std::ifstream in(path, std::ios::binary);
-  file.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  file.bytes.resize(size_t(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(file.bytes.data(), std::streamsize(file.bytes.size()));
   for (size_t at = 12; at + 8 <= file.bytes.size();) {
     uint32_t size = 0;
     std::memcpy(&size, file.bytes.data() + at + 4, 4);
