@@ -94,22 +94,23 @@ void DeliverAmplifier(benchmark::State& state) {
 BENCHMARK(DeliverInverter)->Arg(1)->Arg(2)->ArgName("channels");
 BENCHMARK(DeliverAmplifier)->Arg(1)->Arg(2)->ArgName("channels");
 
-// In and out of the plug-ins' floats, a block of 2048 stereo frames.
+// In and out of the plug-ins' floats, a block of 2048 frames, mono and stereo.
 void ConversionAlone(benchmark::State& state) {
   constexpr size_t kFrames = 2048;
-  std::vector<int16_t> in(kFrames * 2), out(kFrames * 2);
+  const int channels = int(state.range(0));
+  std::vector<int16_t> in(kFrames * size_t(channels)), out(in.size());
   for (size_t i = 0; i < in.size(); ++i) in[i] = int16_t(i * 37);
   std::vector<float> left(kFrames), right(kFrames);
   float* planes[] = {left.data(), right.data()};
   for (auto _ : state) {
-    dxbridge::deinterleave(in.data(), kFrames, 2, planes);
-    dxbridge::interleave(planes, kFrames, 2, out.data());
+    dxbridge::deinterleave(in.data(), kFrames, channels, planes);
+    dxbridge::interleave(planes, kFrames, channels, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["frames/s"] =
       benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(ConversionAlone);
+BENCHMARK(ConversionAlone)->Arg(1)->Arg(2)->ArgName("channels");
 
 // The scan of Debian's folder, with the libraries loaded already after the first.
 void ScanSystemPlugins(benchmark::State& state) {

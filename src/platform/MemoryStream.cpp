@@ -16,6 +16,15 @@ void MemoryStream::setSize(int64_t n) {
   if (bytes_.size() > old) std::memset(bytes_.data() + old, 0, bytes_.size() - old);
 }
 
+bool MemoryStream::reserve(int64_t n) noexcept {
+  try {
+    bytes_.reserve(size_t(std::max<int64_t>(n, 0)));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void MemoryStream::writeAt(int64_t offset, const void* src, int64_t n) {
   if (offset < 0 || n <= 0) return;
   const int64_t old = size();

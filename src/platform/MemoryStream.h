@@ -18,6 +18,9 @@ class MemoryStream final : public SampleSource {
   int64_t size() const override { return int64_t(bytes_.size()); }
   // Grows with zero bytes or cuts; throws std::bad_alloc when memory runs out.
   void setSize(int64_t n);
+  // Room for n bytes, so that writes up to there never move the bytes; false (and the
+  // stream as it was) when memory runs out.
+  bool reserve(int64_t n) noexcept;
   // Writes n bytes at offset, growing the stream when the write runs past its end.
   void writeAt(int64_t offset, const void* src, int64_t n);
   int64_t readAt(int64_t offset, void* dst, int64_t n) const override;

@@ -24,7 +24,12 @@ struct Shared {
   std::shared_ptr<std::function<void(int)>> progress;
   int lastPercent = -1;
   std::vector<int16_t> doubled;
+  std::atomic<bool> cameElsewhere{false};
 };
+
+// The processing thread's Deliver call under way, and the blocks it got back inline.
+thread_local bool delivering = false;
+thread_local int64_t inlineBlocks = 0;
 
 Shared& shared() {
   static Shared state;
@@ -85,6 +90,7 @@ void setCallbackTargets(CallbackTargets targets) {
                    : nullptr;
   s.targets = std::move(targets);
   s.lastPercent = -1;
+  s.cameElsewhere = false;
 }
 
 int16_t DXBridgeCallback(const void* data, int32_t bytes) {
@@ -92,6 +98,10 @@ int16_t DXBridgeCallback(const void* data, int32_t bytes) {
   try {
     Shared& s = shared();
     const std::lock_guard hold(s.lock);
+    if (delivering)
+      ++inlineBlocks;
+    else
+      s.cameElsewhere = true;
     if (DXPreviewMode == 1)
       previewBlock(s, data, bytes);
     else
@@ -101,6 +111,14 @@ int16_t DXBridgeCallback(const void* data, int32_t bytes) {
     if (DXPreviewMode == 0) DXWriteFailed = 1;
   }
   return 0;
+}
+
+InlineDelivery::InlineDelivery() : before_(inlineBlocks) { delivering = true; }
+
+InlineDelivery::~InlineDelivery() { delivering = false; }
+
+bool InlineDelivery::cameBackInline() const {
+  return inlineBlocks > before_ && !shared().cameElsewhere;
 }
 
 }  // namespace processing

@@ -38,4 +38,20 @@ void setCallbackTargets(CallbackTargets targets);
 
 int16_t DXBridgeCallback(const void* data, int32_t bytes);
 
+// Around one Deliver call of the processing thread: whether its blocks came back through
+// the callback on this thread before Deliver returned, and none has come from any other
+// thread since the targets were set. Only then no output is still on its way, and the
+// input not yet delivered is still as it was wherever the output has not reached.
+class InlineDelivery {
+ public:
+  InlineDelivery();
+  ~InlineDelivery();
+  InlineDelivery(const InlineDelivery&) = delete;
+  InlineDelivery& operator=(const InlineDelivery&) = delete;
+  bool cameBackInline() const;
+
+ private:
+  int64_t before_;
+};
+
 }  // namespace processing

@@ -1,8 +1,10 @@
 #include "processing/DXProcThread.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Dialogs.h"
+#include "processing/DXBridgeCallback.h"
 #include "processing/DXState.h"
 
 namespace processing {
@@ -42,12 +44,25 @@ bool TDXProcThread::takeCopy() {
   const int64_t size = std::clamp<int64_t>(job_.sampleSize, 0, sample_.size());
   if (!work_.truncate(0) || !work_.writeAt(0, sample_.data(), size)) return false;
   if (snapshot_.commit) synchronize([&] { snapshot_.commit(size); });
+  copySize_ = size;
   copyTaken_ = true;
   DXWritePos = 0;
   return true;
 }
 
+// A block the output has not reached yet is read from the sample itself, the same bytes
+// as the copy's; behind the output, or once a block may still be on its way, from the copy.
+bool TDXProcThread::readBlock(void* buffer, int64_t n, bool inPlace) {
+  const int64_t at = DXReadPos;
+  if (inPlace && DXWritePos <= at && at + n <= copySize_ && at + n <= sample_.size()) {
+    std::memcpy(buffer, sample_.data() + at, size_t(n));
+    return true;
+  }
+  return work_.readAt(at, buffer, n);
+}
+
 DXOutcome TDXProcThread::deliverRange() {
+  bool inPlace = true;
   while (DXBytesLeft > 0 && !terminated()) {
     void* buffer = FetchBuffer();
     if (!buffer) {
@@ -56,15 +71,19 @@ DXOutcome TDXProcThread::deliverRange() {
     }
     const int64_t n = std::min<int64_t>(std::max(bridge_.GetBufferSize(), 0), DXBytesLeft);
     DXChunkBytes = n;
-    if (n <= 0 || !work_.readAt(DXReadPos, buffer, n)) {
+    if (n <= 0 || !readBlock(buffer, n, inPlace)) {
       ShowError();
       return DXOutcome::Failed;
     }
     int32_t r = 0;
-    try {
-      r = bridge_.Deliver(int16_t(n));
-    } catch (...) {
-      r = 0;
+    {
+      const InlineDelivery delivery;
+      try {
+        r = bridge_.Deliver(int16_t(n));
+      } catch (...) {
+        r = 0;
+      }
+      inPlace = inPlace && delivery.cameBackInline();
     }
     if (terminated()) break;
     DXReadPos += n;

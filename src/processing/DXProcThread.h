@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in processing thread: connects the plug-in, takes the copy of the whole
-// sample it then reads from (into the undo file or the run's own work file), and
-// delivers the range block by block. The callback writes the output into the sample.
+// sample (into the undo file or the run's own work file), and delivers the range block
+// by block, from the sample where the output has not reached, else from the copy. The
+// callback writes the output into the sample.
 // Every way it ends is one outcome for the completion handler; it touches no window.
 
 #include <cstdint>
@@ -58,6 +59,7 @@ class TDXProcThread final : public platform::Thread {
   void ShowError();
   void ShowConnectError();
   bool takeCopy();
+  bool readBlock(void* buffer, int64_t n, bool inPlace);
   DXOutcome deliverRange();
 
   const DXBridgeEntries& bridge_;
@@ -67,6 +69,7 @@ class TDXProcThread final : public platform::Thread {
   const DXSnapshot snapshot_;
   DXOutcome outcome_ = DXOutcome::Failed;
   bool copyTaken_ = false;
+  int64_t copySize_ = 0;
 };
 
 }  // namespace processing

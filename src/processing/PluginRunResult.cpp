@@ -1,6 +1,7 @@
 #include "processing/PluginRunResult.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Rounding.h"
 
@@ -10,6 +11,14 @@ int pluginProgressPercent(int64_t total, int64_t left) {
   if (total <= 0) return 100;
   const int64_t done = std::clamp<int64_t>(total - left, 0, total);
   return platform::RoundHalfEven<int>(double(done) * 100.0 / double(total));
+}
+
+int64_t pluginOutputBytes(int64_t bytes, int inChannels, int64_t inRate, int outChannels,
+                          int64_t outRate) {
+  if (bytes <= 0 || inChannels <= 0 || inRate <= 0 || outChannels <= 0 || outRate <= 0) return 0;
+  const int64_t frames = bytes / (2 * int64_t(inChannels));
+  const double outFrames = std::ceil(double(frames) * double(outRate) / double(inRate));
+  return int64_t(outFrames) * 2 * outChannels;
 }
 
 int32_t shiftPointsAfterRun(doc::PointTable& points, int32_t count, int64_t shift,

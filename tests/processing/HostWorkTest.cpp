@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "Clsid.h"
 #include "Conversion.h"
 #include "PresetFile.h"
@@ -32,6 +37,90 @@ TEST(HostWork, FloatsOutOfRangeSaturateAndFloor) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.in);
     EXPECT_EQ(dxbridge::floatToSample(row.in), row.out);
+  }
+}
+
+// libsndfile's rule for one float, in double: scaled to 32 bits, rounded to nearest, the
+// top 16 bits, saturated at full scale; NaN is silence.
+int16_t libsndfileSample(float value) {
+  if (std::isnan(value)) return 0;
+  const double scaled = double(value) * 2147483648.0;
+  if (scaled <= -2147483648.0) return INT16_MIN;
+  if (scaled >= 2147483648.0) return INT16_MAX;
+  return int16_t(int32_t(std::llrint(scaled)) >> 16);
+}
+
+// Floats that meet every edge of the rule: a spread of all bit patterns, each sample's
+// value and its neighbours, the halves between two samples, the ties of the rounding
+// just below each of the first sample steps, infinities and NaN.
+std::vector<float> edgeFloats() {
+  std::vector<float> values;
+  for (uint64_t bits = 0; bits < (uint64_t(1) << 32); bits += 65521) {
+    float v;
+    const auto b = uint32_t(bits);
+    std::memcpy(&v, &b, 4);
+    values.push_back(v);
+  }
+  const auto around = [&](float v) {
+    float down = v, up = v;
+    values.push_back(v);
+    for (int i = 0; i < 2; ++i) {
+      down = std::nextafter(down, -1e9f);
+      up = std::nextafter(up, 1e9f);
+      values.push_back(down);
+      values.push_back(up);
+    }
+  };
+  for (int m = -32769; m <= 32768; ++m) {
+    around(float(m) / 32768.0f);
+    around((float(m) + 0.5f) / 32768.0f);
+  }
+  for (int k = -130; k <= 130; ++k) around((float(k) * 65536.0f - 0.5f) / 2147483648.0f);
+  for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                  std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::denorm_min(), -0.0f})
+    values.push_back(v);
+  return values;
+}
+
+// The blocks of the plug-ins' output, one and two channels, in lengths that end inside
+// a group of eight: each sample as the rule gives it.
+TEST(HostWork, BlocksConvertEverySampleByTheRule) {
+  const std::vector<float> values = edgeFloats();
+  std::vector<float> reversed(values.rbegin(), values.rend());
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    std::vector<int16_t> out(values.size() * size_t(channels));
+    for (size_t at = 0; at < values.size(); at += 2043) {
+      const size_t frames = std::min<size_t>(2043, values.size() - at);
+      const float* planes[] = {values.data() + at, reversed.data() + at};
+      dxbridge::interleave(planes, frames, channels, out.data() + at * size_t(channels));
+    }
+    size_t wrong = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+      wrong += out[i * size_t(channels)] != libsndfileSample(values[i]);
+      if (channels == 2) wrong += out[i * 2 + 1] != libsndfileSample(reversed[i]);
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// Every sample into floats, one and two channels: the sample over 32768.
+TEST(HostWork, BlocksOfSamplesBecomeTheirFloats) {
+  std::vector<int16_t> in;
+  for (int v = -32768; v <= 32767; ++v) in.push_back(int16_t(v));
+  in.push_back(5);  // two channels take an even count
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    const size_t frames = in.size() / size_t(channels);
+    std::vector<float> first(frames), second(frames);
+    float* planes[] = {first.data(), second.data()};
+    dxbridge::deinterleave(in.data(), frames, channels, planes);
+    size_t wrong = 0;
+    for (size_t f = 0; f < frames; ++f)
+      for (int c = 0; c < channels; ++c)
+        wrong += planes[c][f] != double(in[f * size_t(channels) + size_t(c)]) / 32768.0;
+    EXPECT_EQ(wrong, 0u);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "LadspaReference.h"
 #include "PluginRunFixture.h"
 #include "analysis/Document.h"
+#include "platform/FileStream.h"
 #include "platform/Registry.h"
 #include "processing/DXState.h"
 #include "processing/PresetFiles.h"
@@ -148,6 +149,65 @@ TEST_F(PluginProcess, LoopThroughAmpWithAPresetBecomesTheSampleAndUndoes) {
   EXPECT_EQ(points(), pointsBefore);
   EXPECT_EQ(doc::LeftLocator, 0);
   EXPECT_EQ(doc::RightLocator, 88200);
+}
+
+// Stereo over five blocks of 2048 frames and part of a sixth: "All" through the inverter
+// negates every sample (full scale -32768 saturates to 32767), and "Loop" from inside a
+// block through amp at -6 dB gives what applyplugin gives for the range. Either way the
+// undo file holds the sample as it was, and Undo brings it back.
+TEST_F(PluginProcess, StereoOverManyBlocksComesOutWholeAndItsCopyUndoes) {
+  if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
+    GTEST_SKIP() << missing;
+  scan({systemPlugin("inv_1429.so"), systemPlugin("amp_1181.so")});
+  storeHalfPreset();
+  constexpr size_t kFrames = 5 * 2048 + 1000;
+  Samples input(kFrames * 2);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = int16_t(uint16_t(i * 7919 + 12345));
+  input[3] = -32768;
+  input[4] = 32767;
+  constexpr int64_t kLeftFrame = 777;
+  constexpr int64_t kRightFrame = kLeftFrame + 3 * 2048 + 500;
+  for (const bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "Loop through amp" : "All through the inverter");
+    openLoop(input, "DXBridge.dll", 2);
+    Samples expected;
+    dialogs().reset();
+    if (loop) {
+      doc::LeftLocator = kLeftFrame * 4;
+      doc::RightLocator = kRightFrame * 4;
+      modalDialogs().answerOk("PlugInForm", {{"presetbox", "Half"}, {"ProcessBox", "Loop"}});
+      runPlugin("Simple amplifier");
+      EXPECT_TRUE(boxTexts().empty());
+      const processing_testing::Reference reference = processing_testing::applyPlugin(
+          fixtures::scratchPath("amp-stereo-ref"),
+          Samples(input.begin() + kLeftFrame * 2, input.begin() + kRightFrame * 2),
+          {.plugin = systemPlugin("amp_1181.so"), .label = "amp", .controls = {"-6"},
+           .channels = 2, .dualMono = true});
+      if (!reference.skip.empty()) GTEST_SKIP() << reference.skip;
+      ASSERT_TRUE(reference.error.empty()) << reference.error;
+      expected = reference.samples;
+      ASSERT_EQ(expected.size(), size_t(kRightFrame - kLeftFrame) * 2);
+    } else {
+      dialogs().answer(BoxButton::Yes);
+      runPlugin("Inverter");
+      EXPECT_EQ(boxTexts().size(), 1u);
+      for (const int16_t x : input) expected.push_back(x == -32768 ? 32767 : int16_t(-x));
+    }
+    EXPECT_EQ(doc::SampleChannels, 2);
+    EXPECT_EQ(doc::SampleSize, int64_t(expected.size()) * 2);
+    EXPECT_EQ(sampleNow(), expected);
+
+    ASSERT_TRUE(doc::UndoStream);
+    ASSERT_EQ(doc::UndoSize, int64_t(input.size()) * 2);
+    Samples copy(input.size());
+    ASSERT_TRUE(platform::FileStream(*doc::UndoStream).readAt(0, copy.data(), doc::UndoSize));
+    EXPECT_EQ(copy, input);
+    window->action("mnuUndo")->trigger();
+    testing_support::settleLoadAndAnalysis();
+    EXPECT_EQ(sampleNow(), input);
+    window.reset();
+    testing_support::settleLoadAndAnalysis();
+  }
 }
 
 TEST_F(PluginProcess, MonoIntoStereoAndADifferentRateTakeTheOutputsFormat) {

@@ -53,9 +53,10 @@ void PluginRunFixture::scan(const std::vector<fs::path>& files) {
   for (const fs::path& file : files) fs::create_symlink(file, scanFolder / file.filename());
 }
 
-void PluginRunFixture::openLoop(const Samples& samples, const std::string& bridge) {
+void PluginRunFixture::openLoop(const Samples& samples, const std::string& bridge,
+                                uint16_t channels) {
   const std::string path = fixtures::scratchPath("loop.wav");
-  fixtures::writeFile(path, fixtures::wavFile({.channels = 1},
+  fixtures::writeFile(path, fixtures::wavFile({.channels = channels},
                                               fixtures::pcm16(samples, fixtures::Order::Little)));
   MainFormOptions options;
   options.bridgeLibrary = bridge;

@@ -33,8 +33,10 @@ class PluginRunFixture : public editor_testing::MainFormFixture {
 
   // LADSPA_PATH holds links to these files only.
   void scan(const std::vector<std::filesystem::path>& files);
-  // The window with this host library, T/loop.wav (mono 44100 Hz) loaded, undo on.
-  void openLoop(const Samples& samples, const std::string& bridge = "DXBridge.dll");
+  // The window with this host library, T/loop.wav (44100 Hz, mono unless told) loaded,
+  // undo on.
+  void openLoop(const Samples& samples, const std::string& bridge = "DXBridge.dll",
+                uint16_t channels = 1);
   // The stand-in's script and log, before and after the window loads it (one library).
   void fakeScript(const std::string& script);
   std::vector<std::string> fakeLog() const;

@@ -76,8 +76,9 @@ class PluginThreads : public testing::Test {
   }
 
   // Processing of the whole sample; returns once the end handler has run.
+  // The output goes to `output`, or into the sample itself as the program's run writes.
   processing::DXOutcome process(const std::function<void(processing::TDXProcThread&)>& meanwhile,
-                                processing::DXSnapshot snapshot = {}) {
+                                processing::DXSnapshot snapshot = {}, bool intoSample = false) {
     processing::DXReadPos = 0;
     processing::DXBytesLeft = sample.size();
     processing::DXRangeTotal = sample.size();
@@ -86,7 +87,7 @@ class PluginThreads : public testing::Test {
     processing::DXPreviewMode = 0;
     processing::CallbackTargets targets;
     targets.bridge = &bridge;
-    targets.sample = &output;
+    targets.sample = intoSample ? &sample : &output;
     targets.showProgress = [this](int percent) { progress.push_back(percent); };
     processing::setCallbackTargets(std::move(targets));
     processing::DXProcJob job;
@@ -152,6 +153,39 @@ TEST_F(PluginThreads, ProcessingWithCallbacksFromTheLibrarysThread) {
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_LE(progress.back(), 100);
   EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The output written into the sample itself while the thread reads the blocks still to
+// deliver: of the same size or twice it (mono made stereo, which overtakes the input),
+// the callbacks inline or from the library's thread; each block's input as it was.
+TEST_F(PluginThreads, ProcessingIntoTheSampleItselfReadsEachBlockAsItWas) {
+  const struct {
+    const char* name;
+    const char* script;
+    bool doubled;
+  } rows[] = {{"inline, same size", "", false},
+              {"library's thread, same size", "thread=1\n", false},
+              {"inline, stereo", "channels=2\n", true},
+              {"library's thread, stereo", "thread=1\nchannels=2\n", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    script(("reset\nnames=Fake\n" + std::string(row.script)).c_str());
+    sample.assign(input);
+    work.bytes.clear();
+    bridge.SetSampleParams(16, 44100, 1);
+    ASSERT_EQ(bridge.SetupFilter(0, nullptr), 0);
+    EXPECT_EQ(process({}, {}, true), processing::DXOutcome::Done);
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < input.size(); i += 2)
+      for (int copies = row.doubled ? 2 : 1; copies > 0; --copies)
+        expected.insert(expected.end(), {input[i], input[i + 1]});
+    EXPECT_EQ(processing::DXWritePos, int64_t(expected.size()));
+    ASSERT_GE(sample.size(), int64_t(expected.size()));
+    EXPECT_EQ(std::vector<uint8_t>(sample.data(), sample.data() + expected.size()), expected);
+    EXPECT_EQ(work.bytes, input);
+    EXPECT_TRUE(boxes.texts.empty());
+    bridge.KillFilter(0);
+  }
 }
 
 // Undo on: the snapshot's steps run on the main thread, before the copy and once it is

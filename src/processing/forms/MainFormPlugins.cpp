@@ -228,6 +228,10 @@ bool TMainForm::startPluginProcessing() {
     if (ProcessForm) ProcessForm->setProgress(percent);
   };
   processing::setCallbackTargets(std::move(targets));
+  // Room for all of the output before the first block, so that no block moves the sample
+  // while the window paints it (where the room is not there, the blocks make it).
+  doc::SampleStream.reserve(processing::pluginOutputBytes(
+      bytes, doc::SampleChannels, doc::SampleRate, DllLib->GetNumOutChans(), DllLib->GetOutRate()));
 
   processing::DXProcJob job;
   job.readPos = first;
