@@ -2,18 +2,25 @@
 // (105,840,000 bytes), the undo file in $TMPDIR: bytes per second of the whole-sample
 // snapshot, of an Undo/Redo pair, of building and reading the clipboard image and of
 // Crop of half; milliseconds of Reverse, Silence and Paste Into Segment on a 1-minute
-// segment, which run on the main thread.
+// segment, which run on the main thread. The pair and the clipboard cases report, from
+// the same iterations, a cp of the 10-minute file beside the undo file (CPU and wall
+// time, and ours over it) and the peak resident memory.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Anchors.h"
+#include "BenchSupport.h"
 #include "QuietWindow.h"
 #include "RandomSample.h"
 #include "analysis/Document.h"
 #include "analysis/DocumentHost.h"
+#include "analysis/PointsUndo.h"
 #include "editor/ClipboardImage.h"
 #include "editor/EditState.h"
 #include "editor/SegmentEdits.h"
@@ -39,9 +46,11 @@ bench_support::NoTransport transport;
 bench_support::NoWindow view(800);
 editor::UndoModel model(host, transport, view);
 
-// The long sample, linked stereo, with one minute's segment from the third minute; undo on.
+// The long sample, linked stereo, with one minute's segment from the third minute; undo on,
+// nothing to undo yet (nor anything an earlier case's exchange kept).
 void makeDocument() {
   if (!doc::UndoStream) doc::UndoStream = platform::createTempFile("BLT");
+  analysis::leaveNothingToUndo(host);
   bench_support::fillRandomSample(kSampleBytes);
   doc::FileLoaded = true;
   doc::SampleChannels = 2;
@@ -76,40 +85,110 @@ void WholeSampleSnapshot(benchmark::State& state) {
 }
 BENCHMARK(WholeSampleSnapshot)->Unit(benchmark::kMillisecond);
 
+// The 10-minute file of the anchors, written once beside the undo file; empty when it
+// could not be.
+std::string scratch;  // made by the first case that needs it, removed at the end
+
+const std::string& tenMinuteFile() {
+  static const std::string path = [] {
+    scratch = bench_support::processScratchFolder("undo-clipboard");
+    return bench_support::writeTenMinuteLoop(scratch);
+  }();
+  return path;
+}
+
+// Our own time of each iteration's work and, out of the benchmark's timing, a cp of the
+// 10-minute file beside it; the counters, with the peak resident memory, at the end.
+class AnchoredRun {
+ public:
+  explicit AnchoredRun(benchmark::State& state) : state_(state), file_(tenMinuteFile()) {
+    if (file_.empty()) state_.SkipWithError("the 10-minute file could not be written");
+    bench_support::resetPeak();
+  }
+  ~AnchoredRun() {
+    state_.counters["peak_MB"] = double(bench_support::peakKb()) / 1024;
+    bench_support::reportOurs(state_, ours_);
+    bench_support::reportAnchor(state_, "cp", ours_, cp_);
+  }
+  template <typename Work>
+  void ours(Work&& work) {
+    const bench_support::ProcessClock clock;
+    std::forward<Work>(work)();
+    ours_ += clock.elapsed();
+  }
+  void cp() {
+    state_.PauseTiming();
+    if (const auto spent = bench_support::copyLikeCp(file_, file_ + ".cp")) cp_ += *spent;
+    state_.ResumeTiming();
+  }
+
+ private:
+  benchmark::State& state_;
+  const std::string file_;
+  bench_support::Spent ours_, cp_;
+};
+
 void UndoRedoPair(benchmark::State& state) {
+  tenMinuteFile();
   makeDocument();
   model.recordWholeSample(editor::kUndoReplacedKeep);
+  AnchoredRun run(state);
   for (auto _ : state) {
-    model.mnuUndoClick();
-    model.mnuUndoClick();
+    run.ours([] {
+      model.mnuUndoClick();
+      model.mnuUndoClick();
+    });
+    run.cp();
   }
   state.SetBytesProcessed(state.iterations() * 2 * kSampleBytes);
 }
-BENCHMARK(UndoRedoPair)->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoRedoPair)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BuildClipboardImage(benchmark::State& state) {
+  tenMinuteFile();
   makeDocument();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(editor::buildClipboardImage(
-        2, 44100, 176400, doc::SampleStream.data(), size_t(doc::SampleSize)));
-  state.SetBytesProcessed(state.iterations() * kSampleBytes);
-}
-BENCHMARK(BuildClipboardImage)->Unit(benchmark::kMillisecond);
-
-void ParseClipboardImage(benchmark::State& state) {
-  makeDocument();
-  const std::vector<uint8_t> image = editor::buildClipboardImage(
-      2, 44100, 176400, doc::SampleStream.data(), size_t(doc::SampleSize));
+  AnchoredRun run(state);
   for (auto _ : state) {
-    const editor::ClipboardAudio audio = editor::parseClipboardImage(image.data(), image.size());
-    // What a paste does with it: the data into the sample's own buffer.
-    std::vector<uint8_t> data(image.begin() + ptrdiff_t(audio.dataOffset),
-                              image.begin() + ptrdiff_t(audio.dataOffset + audio.dataSize));
-    benchmark::DoNotOptimize(data.data());
+    run.ours([] {
+      benchmark::DoNotOptimize(editor::buildClipboardImage(
+          2, 44100, 176400, doc::SampleStream.data(), size_t(doc::SampleSize)));
+    });
+    run.cp();
   }
   state.SetBytesProcessed(state.iterations() * kSampleBytes);
 }
-BENCHMARK(ParseClipboardImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildClipboardImage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// What a paste does with the image it read: the header checked, then the audio straight
+// into the sample's storage; over a sample as long (0) or into an empty document (1).
+void ParseClipboardImage(benchmark::State& state) {
+  tenMinuteFile();
+  makeDocument();
+  const std::vector<uint8_t> image = editor::buildClipboardImage(
+      2, 44100, 176400, doc::SampleStream.data(), size_t(doc::SampleSize));
+  const bool intoEmpty = state.range(0) == 1;
+  AnchoredRun run(state);
+  for (auto _ : state) {
+    if (intoEmpty) {
+      state.PauseTiming();
+      doc::SampleStream.clear();
+      state.ResumeTiming();
+    }
+    run.ours([&image] {
+      const editor::ClipboardAudio audio = editor::parseClipboardImage(image.data(), image.size());
+      doc::SampleStream.assign(image.data() + audio.dataOffset, audio.dataSize);
+      doc::SampleSize = int64_t(audio.dataSize);
+    });
+    run.cp();
+  }
+  state.SetBytesProcessed(state.iterations() * kSampleBytes);
+}
+BENCHMARK(ParseClipboardImage)
+    ->ArgName("into_empty")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void CropOfHalf(benchmark::State& state) {
   for (auto _ : state) {
@@ -155,5 +234,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (doc::UndoStream) doc::UndoStream->remove();
+  if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }

@@ -104,6 +104,7 @@ double PreEmphasis = 0.63;
 
 bool UndoEnabled = true;
 int64_t UndoSize = 0;
+platform::RawBytes UndoFileBytes;
 int64_t UndoStart = 0;
 std::array<TPointRecord, kSavedRecords> UndoPoints{};
 int32_t UndoFoundCount = 0;

@@ -153,6 +153,10 @@ extern bool UndoEnabled;
 // temporary folder could not take it, and undo then stays off.
 extern std::optional<platform::TempFile> UndoStream;
 extern int64_t UndoSize;
+// The bytes the undo file holds, kept in memory by the last whole-sample exchange so the
+// next one (the redo, or the undo after it) need not read them back. Empty whenever the
+// file may hold anything else: every recorder and reset of the undo empties it.
+extern platform::RawBytes UndoFileBytes;
 extern int64_t UndoStart;
 extern std::array<TPointRecord, kSavedRecords> UndoPoints;
 extern int32_t UndoFoundCount;

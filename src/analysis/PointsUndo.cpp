@@ -7,12 +7,15 @@
 namespace analysis {
 
 void enableUndoControls(DocumentHost& host) {
+  // A new record: what the last exchange kept may no longer be what the file holds.
+  doc::UndoFileBytes = platform::RawBytes();
   host.setCommandEnabled("mnuUndo", true);
   host.setCommandEnabled("SpeedButton12", true);
 }
 
 void leaveNothingToUndo(DocumentHost& host) {
   doc::UndoState = 0;
+  doc::UndoFileBytes = platform::RawBytes();
   host.setCommandEnabled("mnuUndo", false);
   host.setCommandEnabled("SpeedButton12", false);
 }

@@ -104,6 +104,7 @@ void ttload::PrepareLoad() {
   host.releasePlayButtons();
   host.setWaveformViewEnabled(false);
   UndoSize = 0;
+  UndoFileBytes = platform::RawBytes();
   host.truncateUndoFile();
   DragLineShown = false;
   SelectedIndex = 1;

@@ -1,10 +1,12 @@
 #include "editor/ClipboardImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
 #include "platform/Bytes.h"
+#include "platform/RawBytes.h"
 
 namespace editor {
 
@@ -48,8 +50,8 @@ const char* const kPasteNotUsable = "Clipboard does not hold a usable 16-bit PCM
 
 std::vector<uint8_t> buildClipboardImage(uint16_t channels, uint32_t rate, uint32_t byteRate,
                                          const uint8_t* data, size_t n) {
-  std::vector<uint8_t> out(kClipboardHeaderBytes + n);
-  uint8_t* at = putText(out.data(), "RIFF");
+  std::array<uint8_t, kClipboardHeaderBytes> header{};
+  uint8_t* at = putText(header.data(), "RIFF");
   at = put32(at, uint32_t(n) + kRiffSizeBeyondData);
   at = putText(at, "WAVE");
   at = putText(at, "fmt ");
@@ -62,8 +64,13 @@ std::vector<uint8_t> buildClipboardImage(uint16_t channels, uint32_t rate, uint3
   at = put16(at, 16);
   at = put16(at, 0);
   at = putText(at, "data");
-  at = put32(at, uint32_t(n));
-  if (n > 0) std::memcpy(at, data, n);
+  put32(at, uint32_t(n));
+  // The header and the audio each go into the image once, with nothing zeroed first.
+  std::vector<uint8_t> out;
+  out.reserve(kClipboardHeaderBytes + n);
+  platform::adviseHugePages(out.data(), out.capacity());
+  out.insert(out.end(), header.begin(), header.end());
+  if (n > 0) out.insert(out.end(), data, data + n);
   return out;
 }
 

@@ -29,16 +29,26 @@ uint32_t byteRate() { return doc::SampleRate * doc::SampleChannels * 2; }
 
 // ---- The undo file ----
 
+// Written over what the file held, then cut to n: the file's pages are reused, not given
+// back and taken anew.
 bool writeUndoFile(const uint8_t* bytes, int64_t n) {
   if (!doc::UndoStream) return false;
   platform::FileStream file(*doc::UndoStream);
-  return file.truncate(0) && file.writeAt(0, bytes, n);
+  return file.writeAt(0, bytes, n) && file.truncate(n);
 }
 
 bool readUndoFile(platform::RawBytes& into) {
   if (!doc::UndoStream || doc::UndoSize < 0) return false;
   into.resize(size_t(doc::UndoSize));
   return platform::FileStream(*doc::UndoStream).readAt(0, into.data(), doc::UndoSize);
+}
+
+// The undo file's bytes: those the last exchange kept when they are still what the file
+// holds, else read back from it.
+bool takeUndoFileBytes(platform::RawBytes& into) {
+  into = std::exchange(doc::UndoFileBytes, platform::RawBytes());
+  if (!into.empty() && int64_t(into.size()) == doc::UndoSize) return true;
+  return readUndoFile(into);
 }
 
 // Codes 4..8: the record's two bytes and the saved pair change places, so the undo
@@ -283,11 +293,13 @@ void UndoModel::exchangePoints(uint8_t code) {
   }
 }
 
-// The copy comes back into SampleStream and the current bytes go into the file. When
-// the file cannot take them, the restored audio stays and nothing is left to redo.
+// The copy comes back into SampleStream and the current bytes go into the file; the
+// buffers change places, and the one that went into the file stays for the next
+// exchange. When the file cannot take them, the restored audio stays and nothing is left
+// to redo.
 bool UndoModel::exchangeWholeSample(uint8_t code) {
   platform::RawBytes restored;
-  if (!readUndoFile(restored)) {
+  if (!takeUndoFileBytes(restored)) {
     leaveNothingToUndo();
     return false;
   }
@@ -297,6 +309,8 @@ bool UndoModel::exchangeWholeSample(uint8_t code) {
   doc::SampleSize = doc::SampleStream.size();
   if (writeUndoFile(current.data(), currentSize)) {
     doc::UndoSize = currentSize;
+    current.resize(size_t(currentSize));
+    doc::UndoFileBytes = std::move(current);
   } else {
     doc::UndoSize = 0;
     leaveNothingToUndo();

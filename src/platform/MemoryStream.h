@@ -32,8 +32,9 @@ class MemoryStream final : public SampleSource {
   RawBytes release() { return std::exchange(bytes_, RawBytes()); }
   // Trades contents with another stream in one step, without a copy.
   void swap(MemoryStream& other) noexcept { bytes_.swap(other.bytes_); }
-  // A copy of plain bytes.
-  void assign(const std::vector<uint8_t>& bytes) { bytes_.assign(bytes.begin(), bytes.end()); }
+  // A copy of plain bytes, into the stream's own storage where they fit.
+  void assign(const uint8_t* bytes, size_t n) { bytes_.assign(bytes, bytes + n); }
+  void assign(const std::vector<uint8_t>& bytes) { assign(bytes.data(), bytes.size()); }
 
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }

@@ -19,6 +19,9 @@ inline constexpr size_t kHugePageBytes = size_t(2) << 20;
 // Blocks of at least a huge page; the advice is only a wish (ignored where unsupported).
 void* allocateLargeBlock(size_t bytes);
 void freeLargeBlock(void* block) noexcept;
+// The same wish for a block from another allocator, before its first touch: the whole
+// huge pages that lie inside it.
+void adviseHugePages(void* block, size_t bytes) noexcept;
 
 template <typename T>
 class DefaultInitAllocator : public std::allocator<T> {

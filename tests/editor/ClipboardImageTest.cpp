@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,6 +100,27 @@ TEST(ClipboardImage, AnImageIsRefusedUnlessItsFormatAndDataCanBeUsed) {
       EXPECT_EQ(audio.refusal, row.refusal);
     }
   }
+}
+
+// A block the size of a sample (past the huge pages its image asks for): the same header
+// fields and every byte of the audio after them.
+TEST(ClipboardImage, ACopyOfASampleSizedBlockHoldsEveryByteAfterItsHeader) {
+  const size_t n = (size_t(5) << 20) + 2;
+  Bytes data(n);
+  for (size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 13 + i / 4099);
+  const Bytes image = editor::buildClipboardImage(2, 44100, 176400, data.data(), n);
+  ASSERT_EQ(image.size(), 46 + n);
+  auto le32 = [&](size_t at) {
+    return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
+           uint32_t(image[at + 3]) << 24;
+  };
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + 4), (Bytes{'R', 'I', 'F', 'F'}));
+  EXPECT_EQ(le32(4), uint32_t(n + 38));
+  EXPECT_EQ(Bytes(image.begin() + 36, image.begin() + 40), (Bytes{0, 0, 'd', 'a'}));
+  EXPECT_EQ(le32(24), 44100u);
+  EXPECT_EQ(le32(28), 176400u);
+  EXPECT_EQ(le32(42), uint32_t(n));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + 46));
 }
 
 }  // namespace

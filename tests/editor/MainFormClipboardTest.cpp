@@ -252,6 +252,31 @@ TEST_F(MainFormClipboard, PasteAndFindNewPutsTheLocatorsAtTheNewEnds) {
   testing_support::settleLoadAndAnalysis();
 }
 
+// Over a longer sample: the sample becomes exactly the image's whole frames (a chunk before
+// them, an odd byte after), nothing of the old bytes beyond; undo and redo bring each back.
+TEST_F(MainFormClipboard, PasteAllTakesExactlyTheImagesFramesAndUndoAndRedoBringEachBack) {
+  openM();
+  const Bytes old(doc::SampleStream.data(), doc::SampleStream.data() + 88200);
+  Bytes frames(4001);
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = uint8_t(i * 29 + i / 255);
+  clipboard.hold(fixtures::riffImage({fixtures::fmtChunk({.channels = 1, .rate = 44100}),
+                                      fixtures::Chunk("LIST", Bytes(10, 'x')),
+                                      fixtures::dataChunk(frames)}));
+  pasteKeep();
+  const Bytes pasted(frames.begin(), frames.end() - 1);
+  auto sample = [] {
+    return Bytes(doc::SampleStream.data(), doc::SampleStream.data() + doc::SampleStream.size());
+  };
+  EXPECT_EQ(doc::SampleSize, 4000);
+  EXPECT_EQ(sample(), pasted);
+  window->mnuUndoClick();
+  EXPECT_EQ(doc::SampleSize, 88200);
+  EXPECT_EQ(sample(), old);
+  window->mnuUndoClick();
+  EXPECT_EQ(doc::SampleSize, 4000);
+  EXPECT_EQ(sample(), pasted);
+}
+
 // Before the fix, a paste over mono left the sample stereo with the channels apart and no
 // "L + R" view; the items stayed as they were.
 TEST_F(MainFormClipboard, AStereoPasteOverMonoEndsLinked) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "analysis/PointsUndo.h"
 #include "support/MouseDocument.h"
 #include "editor/UndoFixture.h"
+#include "platform/FileStream.h"
 #include "platform/TempFiles.h"
 
 namespace {
@@ -20,6 +22,33 @@ namespace {
 using editor_testing::foundPositions;
 
 using editor_testing::UndoTest;
+
+// n bytes that differ from their neighbours and from another seed's.
+std::vector<uint8_t> patterned(size_t n, uint8_t seed) {
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i * 37 + i / 251 + seed);
+  return bytes;
+}
+
+void setSample(const std::vector<uint8_t>& bytes, uint16_t channels, uint32_t rate) {
+  doc::SampleStream.assign(bytes);
+  doc::SampleSize = int64_t(bytes.size());
+  doc::SampleChannels = channels;
+  doc::SampleRate = rate;
+  doc::SampleByteRate = rate * channels * 2;
+}
+
+std::vector<uint8_t> sampleBytes() {
+  return {doc::SampleStream.data(), doc::SampleStream.data() + doc::SampleStream.size()};
+}
+
+// What the undo file holds, whole.
+std::vector<uint8_t> undoFileBytes() {
+  platform::FileStream file(*doc::UndoStream);
+  std::vector<uint8_t> bytes(size_t(file.size().value_or(0)));
+  EXPECT_TRUE(file.readAt(0, bytes.data(), int64_t(bytes.size())));
+  return bytes;
+}
 
 // An audio change as the edits make it: caption reset, the range recorded, the bytes
 // changed, then the title's "*".
@@ -296,6 +325,86 @@ TEST_F(UndoTest, ARefillThatFailsLeavesNothingToRedo) {
   EXPECT_EQ(lastEnabled("SpeedButton12"), 0);
   doc::UndoStream->close();
   doc::UndoStream = std::move(readOnly);
+}
+
+// Each exchange gives back every byte, the size, the format, the link state and the
+// points of the other side, and leaves this side in the undo file, however often the
+// change is undone and redone.
+TEST_F(UndoTest, UndoAndRedoOfAWholeSampleChangeGiveBackEveryByteEachTime) {
+  const std::vector<uint8_t> before = patterned(16000, 3);
+  setSample(before, 2, 44100);
+  doc::StereoLinked = false;
+  editor_testing::setFoundPoints({{4000, 2}, {8000, 2}});
+  model.ResetUndoCaption();
+  ASSERT_TRUE(model.recordWholeSample(editor::kUndoReplacedKeep));
+  const std::vector<uint8_t> after = patterned(6002, 101);
+  setSample(after, 1, 22050);
+  doc::StereoLinked = true;
+  editor_testing::setFoundPoints({{3000}});
+  model.markModified();
+
+  for (int pass = 1; pass <= 5; ++pass) {
+    SCOPED_TRACE(pass);
+    model.mnuUndoClick();
+    const bool undone = pass % 2 == 1;
+    const std::vector<uint8_t>& now = undone ? before : after;
+    const std::vector<uint8_t>& other = undone ? after : before;
+    EXPECT_EQ(sampleBytes(), now);
+    EXPECT_EQ(doc::SampleSize, int64_t(now.size()));
+    EXPECT_EQ(doc::SampleChannels, undone ? 2 : 1);
+    EXPECT_EQ(doc::SampleRate, undone ? 44100u : 22050u);
+    EXPECT_EQ(doc::SampleByteRate, undone ? 176400u : 44100u);
+    EXPECT_EQ(doc::StereoLinked, !undone);
+    EXPECT_EQ(foundPositions(), undone ? (std::vector<uint32_t>{4000, 8000})
+                                       : (std::vector<uint32_t>{3000}));
+    EXPECT_EQ(doc::FoundPoints[size_t(doc::FoundCount) + 1].Position, uint32_t(now.size()));
+    EXPECT_EQ(doc::UndoSize, int64_t(other.size()));
+    EXPECT_EQ(undoFileBytes(), other);
+    EXPECT_EQ(doc::UndoState, editor::kUndoReplacedKeep);
+    EXPECT_EQ(host.undoCaption_, undone ? "&Redo" : "&Undo");
+    EXPECT_EQ(host.caption_, undone ? "loop.wav - Brackenloop" : "loop.wav* - Brackenloop");
+  }
+}
+
+// After an undo and a redo, whatever writes the undo file next is what the next undo
+// brings back: never the bytes an earlier exchange had in hand (all of the same size).
+TEST_F(UndoTest, AfterAnExchangeTheNextUndoBringsBackWhatWasRecordedSince) {
+  struct Row {
+    const char* name;
+    // Records the change that replaces the sample; gives the bytes its undo must bring.
+    std::function<std::vector<uint8_t>(editor::UndoModel&)> record;
+  };
+  const std::vector<Row> rows = {
+      {"a whole-sample record",
+       [](editor::UndoModel& undo) {
+         EXPECT_TRUE(undo.recordWholeSample(editor::kUndoReplacedKeep));
+         return sampleBytes();
+       }},
+      {"a processing command's copy, written by its thread",
+       [this](editor::UndoModel& undo) {
+         undo.prepareWholeSample();
+         const std::vector<uint8_t> copy = patterned(8000, 77);
+         platform::FileStream file(*doc::UndoStream);
+         EXPECT_TRUE(file.truncate(0) && file.writeAt(0, copy.data(), 8000));
+         editor::UndoModel::commitWholeSample(host, 8000, editor::kUndoProcessed);
+         return copy;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    setSample(patterned(8000, 1), 1, 44100);
+    ASSERT_TRUE(model.recordWholeSample(editor::kUndoReplacedKeep));
+    setSample(patterned(8000, 2), 1, 44100);
+    model.mnuUndoClick();
+    model.mnuUndoClick();
+    ASSERT_EQ(sampleBytes(), patterned(8000, 2));
+
+    const std::vector<uint8_t> recorded = row.record(model);
+    setSample(patterned(8000, 3), 1, 44100);
+    model.mnuUndoClick();
+    EXPECT_EQ(sampleBytes(), recorded);
+    EXPECT_EQ(undoFileBytes(), patterned(8000, 3));
+  }
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ void TMainForm::mnuPasteAllKeepClick() {
 
   const uint16_t oldChannels = doc::SampleChannels;
   const bool intoNew = doc::PasteIntoNew;
-  doc::SampleStream.assign(
-      std::vector<uint8_t>(pasted->data(), pasted->data() + pasted->audio.dataSize));
+  // Straight from the image into the sample's storage.
+  doc::SampleStream.assign(pasted->data(), pasted->audio.dataSize);
   doc::SampleSize = int64_t(pasted->audio.dataSize);
   // The format comes with the audio, before anything paints or relinks.
   doc::SampleChannels = pasted->audio.channels;
