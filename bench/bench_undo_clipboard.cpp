@@ -1,6 +1,6 @@
 // Undo, the clipboard image and the direct edits on a 10-minute stereo 44.1 kHz sample
 // (105,840,000 bytes), the undo file in $TMPDIR: bytes per second of the whole-sample
-// snapshot, of an Undo/Redo pair, of building and reading the clipboard image and of
+// snapshot, of an Undo/Redo pair, of Copy and Paste through the desktop clipboard and of
 // Crop of half; milliseconds of Reverse, Silence and Paste Into Segment on a 1-minute
 // segment, which run on the main thread. The pair and the clipboard cases report, from
 // the same iterations, a cp of the 10-minute file beside the undo file (CPU and wall
@@ -8,8 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "editor/EditState.h"
 #include "editor/SegmentEdits.h"
 #include "editor/UndoModel.h"
+#include "editor/forms/QtClipboard.h"
 #include "platform/TempFiles.h"
 
 namespace {
@@ -144,28 +149,35 @@ void UndoRedoPair(benchmark::State& state) {
 }
 BENCHMARK(UndoRedoPair)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BuildClipboardImage(benchmark::State& state) {
+// Copy: the image written straight into the desktop clipboard's own buffer (Qt's, on the
+// offscreen platform), as the Copy command puts it there.
+QtClipboard* desktop = nullptr;
+
+void copyWholeSample() {
+  const size_t n = size_t(doc::SampleSize);
+  desktop->writeWave(editor::kClipboardHeaderBytes + n, [n](uint8_t* into) {
+    editor::writeClipboardImage(into, 2, 44100, 176400, doc::SampleStream.data(), n);
+  });
+}
+
+void CopyToClipboard(benchmark::State& state) {
   tenMinuteFile();
   makeDocument();
   AnchoredRun run(state);
   for (auto _ : state) {
-    run.ours([] {
-      benchmark::DoNotOptimize(editor::buildClipboardImage(
-          2, 44100, 176400, doc::SampleStream.data(), size_t(doc::SampleSize)));
-    });
+    run.ours(copyWholeSample);
     run.cp();
   }
   state.SetBytesProcessed(state.iterations() * kSampleBytes);
 }
-BENCHMARK(BuildClipboardImage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(CopyToClipboard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// What a paste does with the image it read: the header checked, then the audio straight
-// into the sample's storage; over a sample as long (0) or into an empty document (1).
-void ParseClipboardImage(benchmark::State& state) {
+// Paste: the clipboard's image read where it lies, its header checked, then the audio
+// straight into the sample's storage; over a sample as long (0) or into an empty document (1).
+void PasteFromClipboard(benchmark::State& state) {
   tenMinuteFile();
   makeDocument();
-  const std::vector<uint8_t> image = editor::buildClipboardImage(
-      2, 44100, 176400, doc::SampleStream.data(), size_t(doc::SampleSize));
+  copyWholeSample();
   const bool intoEmpty = state.range(0) == 1;
   AnchoredRun run(state);
   for (auto _ : state) {
@@ -174,16 +186,19 @@ void ParseClipboardImage(benchmark::State& state) {
       doc::SampleStream.clear();
       state.ResumeTiming();
     }
-    run.ours([&image] {
-      const editor::ClipboardAudio audio = editor::parseClipboardImage(image.data(), image.size());
-      doc::SampleStream.assign(image.data() + audio.dataOffset, audio.dataSize);
+    run.ours([] {
+      const std::optional<platform::LentBytes> image = desktop->readWave();
+      if (!image) return;
+      const editor::ClipboardAudio audio = editor::parseClipboardImage(image->data, image->size);
+      doc::SampleStream.assign(image->data + audio.dataOffset, audio.dataSize);
       doc::SampleSize = int64_t(audio.dataSize);
     });
     run.cp();
   }
+  if (doc::SampleSize != kSampleBytes) state.SkipWithError("the paste did not take the image");
   state.SetBytesProcessed(state.iterations() * kSampleBytes);
 }
-BENCHMARK(ParseClipboardImage)
+BENCHMARK(PasteFromClipboard)
     ->ArgName("into_empty")
     ->Arg(0)
     ->Arg(1)
@@ -230,9 +245,14 @@ BENCHMARK(PasteIntoMinute)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QtClipboard clipboard;
+  desktop = &clipboard;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  QGuiApplication::clipboard()->clear();
   if (doc::UndoStream) doc::UndoStream->remove();
   if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;

@@ -1,12 +1,10 @@
 #include "editor/ClipboardImage.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 
 #include "platform/Bytes.h"
-#include "platform/RawBytes.h"
 
 namespace editor {
 
@@ -48,10 +46,10 @@ ClipboardAudio refused(const char* why) {
 const char* const kPasteNot16Bit = "Pasted sample must be 16 bit!";
 const char* const kPasteNotUsable = "Clipboard does not hold a usable 16-bit PCM sample!";
 
-std::vector<uint8_t> buildClipboardImage(uint16_t channels, uint32_t rate, uint32_t byteRate,
-                                         const uint8_t* data, size_t n) {
-  std::array<uint8_t, kClipboardHeaderBytes> header{};
-  uint8_t* at = putText(header.data(), "RIFF");
+namespace {
+
+void writeHeader(uint8_t* into, uint16_t channels, uint32_t rate, uint32_t byteRate, size_t n) {
+  uint8_t* at = putText(into, "RIFF");
   at = put32(at, uint32_t(n) + kRiffSizeBeyondData);
   at = putText(at, "WAVE");
   at = putText(at, "fmt ");
@@ -65,13 +63,14 @@ std::vector<uint8_t> buildClipboardImage(uint16_t channels, uint32_t rate, uint3
   at = put16(at, 0);
   at = putText(at, "data");
   put32(at, uint32_t(n));
-  // The header and the audio each go into the image once, with nothing zeroed first.
-  std::vector<uint8_t> out;
-  out.reserve(kClipboardHeaderBytes + n);
-  platform::adviseHugePages(out.data(), out.capacity());
-  out.insert(out.end(), header.begin(), header.end());
-  if (n > 0) out.insert(out.end(), data, data + n);
-  return out;
+}
+
+}  // namespace
+
+void writeClipboardImage(uint8_t* into, uint16_t channels, uint32_t rate, uint32_t byteRate,
+                         const uint8_t* data, size_t n) {
+  writeHeader(into, channels, rate, byteRate, n);
+  if (n > 0) std::memcpy(into + kClipboardHeaderBytes, data, n);
 }
 
 ClipboardAudio parseClipboardImage(const uint8_t* bytes, size_t size) {

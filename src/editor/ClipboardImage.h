@@ -6,14 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace editor {
 
 constexpr size_t kClipboardHeaderBytes = 46;
 
-std::vector<uint8_t> buildClipboardImage(uint16_t channels, uint32_t rate, uint32_t byteRate,
-                                         const uint8_t* data, size_t n);
+// The image into kClipboardHeaderBytes + n bytes at `into`, e.g. the clipboard's own buffer.
+void writeClipboardImage(uint8_t* into, uint16_t channels, uint32_t rate, uint32_t byteRate,
+                         const uint8_t* data, size_t n);
 
 // Where the audio of an accepted image lies and what it is; refusal is empty then.
 struct ClipboardAudio {

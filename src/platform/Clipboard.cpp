@@ -7,8 +7,8 @@ namespace {
 class NoClipboard final : public Clipboard {
  public:
   bool hasWave() const override { return false; }
-  std::optional<std::vector<uint8_t>> readWave() override { return std::nullopt; }
-  bool writeWave(std::vector<uint8_t>) override { return false; }
+  std::optional<LentBytes> readWave() override { return std::nullopt; }
+  bool writeWave(size_t, const std::function<void(uint8_t*)>&) override { return false; }
   void watch(std::function<void()>) override {}
 };
 

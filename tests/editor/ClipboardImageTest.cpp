@@ -17,10 +17,17 @@ using editor::kPasteNot16Bit;
 using editor::kPasteNotUsable;
 using fixtures::Bytes;
 
+// The image as the copy commands write it into the clipboard's buffer.
+Bytes imageOf(uint16_t channels, uint32_t rate, uint32_t byteRate, const uint8_t* data, size_t n) {
+  Bytes image(editor::kClipboardHeaderBytes + n, 0xEE);
+  editor::writeClipboardImage(image.data(), channels, rate, byteRate, data, n);
+  return image;
+}
+
 TEST(ClipboardImage, ACopyOf1000MonoBytesIs1046BytesWithThisHeader) {
   Bytes data(1000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
-  const Bytes image = editor::buildClipboardImage(1, 44100, 88200, data.data(), data.size());
+  const Bytes image = imageOf(1, 44100, 88200, data.data(), data.size());
   ASSERT_EQ(image.size(), 1046u);
   const Bytes header = {0x52, 0x49, 0x46, 0x46, 0x0E, 0x04, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45,
                         0x66, 0x6D, 0x74, 0x20, 0x12, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
@@ -32,7 +39,7 @@ TEST(ClipboardImage, ACopyOf1000MonoBytesIs1046BytesWithThisHeader) {
 
 TEST(ClipboardImage, OurOwnImageAndSoxLikeFilesAreAccepted) {
   const Bytes stereo = fixtures::pcm16({1, -1, 2, -2, 3, -3}, fixtures::Order::Little);
-  const Bytes own = editor::buildClipboardImage(2, 48000, 192000, stereo.data(), stereo.size());
+  const Bytes own = imageOf(2, 48000, 192000, stereo.data(), stereo.size());
   const editor::ClipboardAudio ours = editor::parseClipboardImage(own.data(), own.size());
   ASSERT_TRUE(ours.accepted()) << ours.refusal;
   EXPECT_EQ(ours.channels, 2);
@@ -102,13 +109,12 @@ TEST(ClipboardImage, AnImageIsRefusedUnlessItsFormatAndDataCanBeUsed) {
   }
 }
 
-// A block the size of a sample (past the huge pages its image asks for): the same header
-// fields and every byte of the audio after them.
+// A block the size of a sample: the same header fields and every byte of the audio after them.
 TEST(ClipboardImage, ACopyOfASampleSizedBlockHoldsEveryByteAfterItsHeader) {
   const size_t n = (size_t(5) << 20) + 2;
   Bytes data(n);
   for (size_t i = 0; i < n; ++i) data[i] = uint8_t(i * 13 + i / 4099);
-  const Bytes image = editor::buildClipboardImage(2, 44100, 176400, data.data(), n);
+  const Bytes image = imageOf(2, 44100, 176400, data.data(), n);
   ASSERT_EQ(image.size(), 46 + n);
   auto le32 = [&](size_t at) {
     return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |

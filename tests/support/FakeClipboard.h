@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,12 +18,15 @@ class FakeClipboard final : public platform::Clipboard {
   ~FakeClipboard() override { platform::installClipboard(nullptr); }
 
   bool hasWave() const override { return image_.has_value(); }
-  std::optional<std::vector<uint8_t>> readWave() override {
+  std::optional<platform::LentBytes> readWave() override {
     ++reads;
-    return image_;
+    if (!image_) return std::nullopt;
+    auto lent = std::make_shared<const std::vector<uint8_t>>(*image_);
+    return platform::LentBytes{lent->data(), lent->size(), lent};
   }
-  bool writeWave(std::vector<uint8_t> image) override {
-    image_ = std::move(image);
+  bool writeWave(size_t size, const std::function<void(uint8_t*)>& write) override {
+    image_.emplace(size);
+    write(image_->data());
     ++writes;
     if (changed_) changed_();
     return true;

@@ -31,16 +31,16 @@ void showError(const std::string& text) { platform::messageBox(platform::BoxIcon
 // The clipboard's audio, checked; nothing (after the message) when it is refused, and
 // nothing without a word when the clipboard holds no wave audio.
 struct Pasted {
-  std::vector<uint8_t> image;
+  platform::LentBytes image;
   editor::ClipboardAudio audio;
-  const uint8_t* data() const { return image.data() + audio.dataOffset; }
+  const uint8_t* data() const { return image.data + audio.dataOffset; }
 };
 
 std::optional<Pasted> readClipboardAudio() {
-  std::optional<std::vector<uint8_t>> image = platform::clipboard().readWave();
+  std::optional<platform::LentBytes> image = platform::clipboard().readWave();
   if (!image) return std::nullopt;
   Pasted pasted{std::move(*image), {}};
-  pasted.audio = editor::parseClipboardImage(pasted.image.data(), pasted.image.size());
+  pasted.audio = editor::parseClipboardImage(pasted.image.data, pasted.image.size);
   if (!pasted.audio.accepted()) {
     showError(pasted.audio.refusal);
     return std::nullopt;
@@ -49,8 +49,9 @@ std::optional<Pasted> readClipboardAudio() {
 }
 
 void putOnClipboard(uint16_t channels, uint32_t byteRate, const uint8_t* data, size_t n) {
-  platform::clipboard().writeWave(
-      editor::buildClipboardImage(channels, doc::SampleRate, byteRate, data, n));
+  platform::clipboard().writeWave(editor::kClipboardHeaderBytes + n, [&](uint8_t* into) {
+    editor::writeClipboardImage(into, channels, doc::SampleRate, byteRate, data, n);
+  });
 }
 
 // Points at or past the new end go; the sentinels take the new audio's ends.

@@ -4,8 +4,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSignalBlocker>
 
+#include <memory>
 #include <utility>
+
+#include "platform/RawBytes.h"
 
 namespace {
 
@@ -31,21 +35,32 @@ QtClipboard::~QtClipboard() = default;
 
 bool QtClipboard::hasWave() const { return heldWaveType(held()) != nullptr; }
 
-std::optional<std::vector<uint8_t>> QtClipboard::readWave() {
+std::optional<platform::LentBytes> QtClipboard::readWave() {
   const QMimeData* data = held();
   const char* type = heldWaveType(data);
   if (!type) return std::nullopt;
-  const QByteArray bytes = data->data(type);
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  // Qt shares the array it holds; the lent bytes keep that share alive.
+  auto bytes = std::make_shared<const QByteArray>(data->data(type));
+  return platform::LentBytes{reinterpret_cast<const uint8_t*>(bytes->constData()),
+                             size_t(bytes->size()), bytes};
 }
 
-bool QtClipboard::writeWave(std::vector<uint8_t> image) {
+bool QtClipboard::writeWave(size_t size, const std::function<void(uint8_t*)>& write) {
   QClipboard* board = QGuiApplication::clipboard();
   if (!board) return false;
+  // An image of our own that is still there goes first, so a copy never holds two;
+  // the watchers hear of the new one only.
+  if (written_ && board->mimeData() == written_) {
+    const QSignalBlocker quiet(board);
+    board->clear();
+  }
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  platform::adviseHugePages(bytes.data(), size);
+  write(reinterpret_cast<uint8_t*>(bytes.data()));
   auto* data = new QMimeData;  // the clipboard takes it over
-  data->setData(kWaveTypes[0], QByteArray(reinterpret_cast<const char*>(image.data()),
-                                          qsizetype(image.size())));
+  data->setData(kWaveTypes[0], bytes);
   board->setMimeData(data);
+  written_ = data;
   return true;
 }
 
