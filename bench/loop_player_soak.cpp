@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,26 +250,17 @@ std::string loadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-// The threads of this process that run under a real-time policy, from /proc: the audio
-// thread is one of them only if the system granted it.
+// The threads of this process that run under a real-time policy: the audio thread is
+// one of them only if the system granted it.
 void reportRealTimeThreads() {
   int found = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream in(task.path() / "stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    // After the name: fields 3 onwards; rt_priority is field 40, policy 41.
-    std::istringstream rest(line.substr(close + 2));
-    std::vector<std::string> fields((std::istream_iterator<std::string>(rest)),
-                                    std::istream_iterator<std::string>());
-    if (fields.size() < 39) continue;
-    const int priority = std::atoi(fields[37].c_str());
-    const int policy = std::atoi(fields[38].c_str());
-    if (policy != SCHED_FIFO && policy != SCHED_RR) continue;
-    std::printf("real-time thread %s: %s priority %d\n", task.path().filename().c_str(),
-                policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR", priority);
+    const pid_t tid = pid_t(std::stol(task.path().filename().string()));
+    const int policy = sched_getscheduler(tid);
+    sched_param param{};
+    if ((policy != SCHED_FIFO && policy != SCHED_RR) || sched_getparam(tid, &param) != 0) continue;
+    std::printf("real-time thread %d: %s priority %d\n", int(tid),
+                policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR", param.sched_priority);
     ++found;
   }
   if (found == 0) std::printf("real-time threads: none\n");

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <iostream>
+#include <streambuf>
 #include <thread>
 #include <vector>
 
 #include "platform/WaveOutQueue.h"
+#include "platform/WaveOutRtOptions.h"
 
 namespace platform::waveout {
 
@@ -99,6 +102,28 @@ int refusedOpen(const RtAudioError& e, const RtAudio::DeviceInfo& info, uint32_t
   return kAllocated;
 }
 
+// RtAudio's audio thread, asked for real-time, tells std::cerr as it starts whether it got
+// it. Neither answer is the user's concern, so std::cerr drops what comes while a stream
+// opens, until its audio thread has run our callback (it speaks before) or is gone.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(std::cerr.rdbuf(&discard())) {}
+  ~QuietStandardError() { std::cerr.rdbuf(saved_); }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  struct Discard final : std::streambuf {
+    int overflow(int c) override { return traits_type::not_eof(c); }
+  };
+  // Never destroyed before the thread that writes to it.
+  static Discard& discard() {
+    static Discard d;
+    return d;
+  }
+  std::streambuf* saved_;
+};
+
 class RtDevice final : public QueuedDevice {
  public:
   RtDevice(int index, const Format& format, std::weak_ptr<DoneSink> sink)
@@ -112,6 +137,7 @@ class RtDevice final : public QueuedDevice {
   int openStream(RtAudio::Api api, const Listed& device) {
     const Format& f = format();
     outChannels_ = f.channels == 1 && device.info.outputChannels >= 2 ? 2 : f.channels;
+    const QuietStandardError quiet;
     try {
       rt_ = std::make_unique<RtAudio>(api);
       rt_->showWarnings(false);
@@ -122,8 +148,7 @@ class RtDevice final : public QueuedDevice {
       // server without sound on a busy machine; much more delays every start, since the
       // play position counts the whole buffer as held.
       unsigned frames = f.rate / 100;
-      RtAudio::StreamOptions options;
-      options.numberOfBuffers = 12;
+      RtAudio::StreamOptions options = rtStreamOptions(12);
       rt_->openStream(&out, nullptr, RTAUDIO_SINT16, f.rate, &frames, &RtDevice::callback, this,
                       &options, &onStreamError);
       frames_ = frames;
@@ -139,10 +164,13 @@ class RtDevice final : public QueuedDevice {
         return kAllocated;
       }
     } catch (const RtAudioError& e) {
+      closeRefused();
       return refusedOpen(e, device.info, f.rate);
     } catch (const std::exception&) {
+      closeRefused();
       return kAllocated;
     }
+    awaitFirstCallback();
     running_ = true;
     notifier_ = std::thread([this] { notify(); });
     return kNoError;
@@ -189,9 +217,25 @@ class RtDevice final : public QueuedDevice {
   }
 
  private:
+  // The audio thread has run once, or a second has passed.
+  void awaitFirstCallback() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!called_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  // A stream left open by a failed start; its audio thread ends with it.
+  void closeRefused() {
+    try {
+      if (rt_ && rt_->isStreamOpen()) rt_->closeStream();
+    } catch (const std::exception&) {
+    }
+  }
+
   static int callback(void* output, void*, unsigned frames, double, RtAudioStreamStatus status,
                       void* user) {
     auto* self = static_cast<RtDevice*>(user);
+    self->called_.store(true, std::memory_order_release);
     if (status & RTAUDIO_OUTPUT_UNDERFLOW) self->addUnderflow(self->frames_);
     self->render(static_cast<int16_t*>(output), frames, self->outChannels_);
     return 0;
@@ -248,6 +292,7 @@ class RtDevice final : public QueuedDevice {
   unsigned buffers_ = 12;
   unsigned errorsSeen_ = 0;
   bool running_ = false;
+  std::atomic<bool> called_{false};
   std::thread notifier_;
   std::mutex notifyMutex_;
   std::condition_variable wake_;
