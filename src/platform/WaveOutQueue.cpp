@@ -41,14 +41,17 @@ int QueuedDevice::unprepare(Header& header) {
 }
 
 int QueuedDevice::write(Header& header) {
-  const std::lock_guard order(postOrder_);
-  Notices due;
   int code = kNoError;
   {
-    std::lock_guard lock(mutex_);
-    code = admit(header, due);
+    const std::lock_guard order(postOrder_);
+    Notices due;
+    {
+      std::lock_guard lock(mutex_);
+      code = admit(header, due);
+    }
+    post(due);
   }
-  post(due);
+  if (code == kNoError) wrote();
   return code;
 }
 

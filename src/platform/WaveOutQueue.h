@@ -61,6 +61,7 @@ class QueuedDevice : public Device {
   virtual void stopOutput() {}  // drops what the device holds
   virtual void startOutput() {}
   virtual void closeOutput() {}
+  virtual void wrote() {}  // a write was accepted
 
   // Derived destructors call this first: reset and close unless already closed.
   void shutdown();

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <streambuf>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/WaveOutQueue.h"
@@ -186,12 +187,19 @@ class RtDevice final : public QueuedDevice {
     }
   }
 
+  // The stream starts again with the next write: started at once, its audio thread would
+  // fill the device with silence, which the next play's sound would wait behind.
   void startOutput() override {
     std::lock_guard lock(rtMutex_);
+    startPending_ = rt_ && rt_->isStreamOpen();
+  }
+
+  void wrote() override {
+    std::lock_guard lock(rtMutex_);
+    if (!std::exchange(startPending_, false) || !rt_ || !rt_->isStreamOpen()) return;
     try {
-      if (!rt_ || !rt_->isStreamOpen()) return;
       errorsSeen_ = streamErrors;
-      rt_->startStream();
+      if (!rt_->isStreamRunning()) rt_->startStream();
       running_ = rt_->isStreamRunning();
     } catch (const std::exception&) {
       running_ = false;
@@ -292,6 +300,7 @@ class RtDevice final : public QueuedDevice {
   unsigned buffers_ = 12;
   unsigned errorsSeen_ = 0;
   bool running_ = false;
+  bool startPending_ = false;  // stopped by a reset until the next write
   std::atomic<bool> called_{false};
   std::thread notifier_;
   std::mutex notifyMutex_;
