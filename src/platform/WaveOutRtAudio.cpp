@@ -225,7 +225,8 @@ class RtDevice final : public QueuedDevice {
   }
 
  private:
-  // The audio thread has run once, or a second has passed.
+  // Until the audio thread has run our callback (it has spoken by then) or a second has
+  // passed, so std::cerr is given back after RtAudio's word on real-time.
   void awaitFirstCallback() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!called_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
