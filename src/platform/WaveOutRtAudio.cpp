@@ -141,6 +141,7 @@ class RtDevice final : public QueuedDevice {
     const QuietStandardError quiet;
     try {
       rt_ = std::make_unique<RtAudio>(api);
+      api_ = api;
       rt_->showWarnings(false);
       RtAudio::StreamParameters out;
       out.deviceId = device.rtId;
@@ -182,7 +183,7 @@ class RtDevice final : public QueuedDevice {
     std::lock_guard lock(rtMutex_);
     running_ = false;
     try {
-      if (rt_ && rt_->isStreamOpen() && rt_->isStreamRunning()) rt_->abortStream();
+      if (rt_ && rt_->isStreamOpen() && rt_->isStreamRunning()) abortStream();
     } catch (const std::exception&) {
     }
   }
@@ -217,7 +218,7 @@ class RtDevice final : public QueuedDevice {
     running_ = false;
     try {
       if (rt_ && rt_->isStreamOpen()) {
-        if (rt_->isStreamRunning()) rt_->abortStream();
+        if (rt_->isStreamRunning()) abortStream();
         rt_->closeStream();
       }
     } catch (const std::exception&) {
@@ -225,6 +226,41 @@ class RtDevice final : public QueuedDevice {
   }
 
  private:
+  // PulseAudio's audio thread holds RtAudio's stream lock through each write to the
+  // server and, real-time, takes it again at once, so a stop from here could wait long
+  // for it. Instead the thread is held in our callback, outside that lock, while the
+  // stream stops. Not on JACK, whose stop waits for the callback to return.
+  void abortStream() {
+    if (api_ != RtAudio::LINUX_PULSE) {
+      rt_->abortStream();
+      return;
+    }
+    const uint64_t parkedBefore = parked_;
+    hold_ = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (parked_ == parkedBefore && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    try {
+      rt_->abortStream();
+    } catch (...) {
+      hold_ = false;
+      throw;
+    }
+    hold_ = false;
+  }
+
+  // The callback's side: silence, once the stop has let the thread go (or half a second
+  // has passed, whatever the stop is waiting for).
+  bool heldForStop(int16_t* out, unsigned frames) {
+    if (!hold_) return false;
+    ++parked_;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (hold_ && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::fill_n(out, size_t(frames) * outChannels_, int16_t(0));
+    return true;
+  }
+
   // Until the audio thread has run our callback (it has spoken by then) or a second has
   // passed, so std::cerr is given back after RtAudio's word on real-time.
   void awaitFirstCallback() {
@@ -245,6 +281,7 @@ class RtDevice final : public QueuedDevice {
                       void* user) {
     auto* self = static_cast<RtDevice*>(user);
     self->called_.store(true, std::memory_order_release);
+    if (self->heldForStop(static_cast<int16_t*>(output), frames)) return 0;
     if (status & RTAUDIO_OUTPUT_UNDERFLOW) self->addUnderflow(self->frames_);
     self->render(static_cast<int16_t*>(output), frames, self->outChannels_);
     return 0;
@@ -303,6 +340,9 @@ class RtDevice final : public QueuedDevice {
   bool running_ = false;
   bool startPending_ = false;  // stopped by a reset until the next write
   std::atomic<bool> called_{false};
+  RtAudio::Api api_ = RtAudio::UNSPECIFIED;
+  std::atomic<bool> hold_{false};      // a stop asks the audio thread to wait in the callback
+  std::atomic<uint64_t> parked_{0};   // times it has
   std::thread notifier_;
   std::mutex notifyMutex_;
   std::condition_variable wake_;
