@@ -4,10 +4,12 @@
 // CI: bench/loop_player_soak.sh) it loops a one-second marked tone on the RtAudio device
 // for ten minutes (--minutes N) while the main thread stalls and nproc busy loops load
 // the machine, records the default sink's monitor with parec, and reports the starved
-// frames, the gaps heard in the recording and the start/stop latency.
+// frames, the gaps heard in the recording, the start/stop latency, the load average and
+// which threads run under a real-time policy.
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -16,9 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -239,6 +243,36 @@ playback::LoopRecordingGaps reportRecording(const std::vector<int16_t>& recorded
   return g;
 }
 
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The threads of this process that run under a real-time policy: the audio thread is
+// one of them only if the system granted it.
+void reportRealTimeThreads() {
+  int found = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const pid_t tid = pid_t(std::stol(task.path().filename().string()));
+    const int policy = sched_getscheduler(tid);
+    sched_param param{};
+    if ((policy != SCHED_FIFO && policy != SCHED_RR) || sched_getparam(tid, &param) != 0) continue;
+    std::printf("real-time thread %d: %s priority %d\n", int(tid),
+                policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR", param.sched_priority);
+    ++found;
+  }
+  if (found == 0) std::printf("real-time threads: none\n");
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t rank = size_t(std::ceil(p / 100 * double(values.size())));
+  return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
 int soakOnDevice(int minutes) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, into a log too
   constexpr uint32_t kRate = 44100;
@@ -259,6 +293,7 @@ int soakOnDevice(int minutes) {
     return 1;
   }
   std::printf("device: %s\n", player.ProductName().c_str());
+  std::printf("load average before: %s\n", loadAverage().c_str());
   BusyLoops load;
   std::printf("busy loops: %zu\n", load.count());
   MonitorRecording recording(kRate);
@@ -270,6 +305,8 @@ int soakOnDevice(int minutes) {
 
   const auto begin = Clock::now();
   player.PlayRange(0, kLoopBytes, true);
+  serveFor(std::chrono::milliseconds(500));
+  reportRealTimeThreads();
   const auto end = begin + std::chrono::minutes(minutes);
   while (Clock::now() < end) {
     serveFor(std::chrono::seconds(3));
@@ -280,6 +317,7 @@ int soakOnDevice(int minutes) {
   const double played = double(player.GetPosition()) / kLoopBytes;
   const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
   const uint64_t starved = player.WaveOut->starvedFrames();
+  std::printf("load average at the end: %s\n", loadAverage().c_str());
   player.Stop();
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the recording catches up
   const std::vector<int16_t> recorded = recording.stop();
@@ -288,7 +326,8 @@ int soakOnDevice(int minutes) {
               static_cast<unsigned long long>(starved));
   const playback::LoopRecordingGaps g = reportRecording(recorded, kLoopBytes / 2, kRate);
 
-  double startSum = 0, startMax = 0, stopSum = 0, stopMax = 0;
+  std::vector<double> starts;
+  double stopSum = 0, stopMax = 0;
   for (int cycle = 0; cycle < 100; ++cycle) {
     const auto t0 = Clock::now();
     player.PlayRange(0, kLoopBytes, true);
@@ -299,13 +338,16 @@ int soakOnDevice(int minutes) {
     const auto t1 = Clock::now();
     player.Stop();  // resets the device: output stops before it returns
     const double stop = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
-    startSum += start;
+    starts.push_back(start);
     stopSum += stop;
-    startMax = std::max(startMax, start);
     stopMax = std::max(stopMax, stop);
     serveFor(std::chrono::milliseconds(50));
   }
-  std::printf("start latency ms: mean %.2f max %.2f\n", startSum / 100, startMax);
+  double startSum = 0;
+  for (double start : starts) startSum += start;
+  std::printf("start latency ms: mean %.2f p50 %.2f p99 %.2f max %.2f\n",
+              startSum / double(starts.size()), percentile(starts, 50), percentile(starts, 99),
+              percentile(starts, 100));
   std::printf("stop latency ms: mean %.2f max %.2f\n", stopSum / 100, stopMax);
   player.Close();
   return starved == 0 && g.loopStarts > 1 && g.silentGaps == 0 && g.misplacedStarts == 0 ? 0 : 1;

@@ -44,7 +44,8 @@ enum HeaderFlags : uint32_t {
 };
 
 // One block handed to the device. The device reads `data` while it plays it, so a
-// rewrite in place is heard; the flags change on the device's threads.
+// rewrite in place, or `data` pointed at a copy, under dataLock() is heard; the flags
+// change on the device's threads.
 struct Header {
   uint8_t* data = nullptr;
   uint32_t length = 0;
@@ -85,7 +86,8 @@ class Device {
   virtual int setVolume(uint32_t volume) = 0;
   // Frames of silence between two headers of one play.
   virtual uint64_t starvedFrames() = 0;
-  // Guards header memory against the device's reads; hold it per block.
+  // Guards header memory against the device's reads. The audio thread waits for it:
+  // hold it for a short change (a swap), never for a read or an allocation.
   virtual std::mutex& dataLock() = 0;
 };
 

@@ -41,7 +41,21 @@ int QueuedDevice::unprepare(Header& header) {
 }
 
 int QueuedDevice::write(Header& header) {
-  std::lock_guard lock(mutex_);
+  int code = kNoError;
+  {
+    const std::lock_guard order(postOrder_);
+    Notices due;
+    {
+      std::lock_guard lock(mutex_);
+      code = admit(header, due);
+    }
+    post(due);
+  }
+  if (code == kNoError) wrote();
+  return code;
+}
+
+int QueuedDevice::admit(Header& header, Notices& due) {
   if (const int refused = refuseHeld("write of a queued header", header)) return refused;
   if (!header.prepared()) return kUnprepared;
   if (!header.data && header.length > 0) return kInvalidParam;
@@ -54,7 +68,7 @@ int QueuedDevice::write(Header& header) {
   ++count_;
   header.flags = kPrepared | kInQueue;
   noteWrite(header);
-  postDue();
+  takeDue(due);
   return kNoError;
 }
 
@@ -70,14 +84,19 @@ int QueuedDevice::reset() {
 }
 
 void QueuedDevice::returnAll() {
-  std::lock_guard lock(mutex_);
-  noteReset(played_ + positionOffset_);
-  while (count_ > 0) postNotice(queue_[head_]);
-  head_ = 0;
-  queuedEnd_ = handed_ = played_ = positionOffset_ = 0;
-  silentFrames_ = pendingGap_ = 0;
-  anyHanded_ = false;
-  ++generation_;
+  const std::lock_guard order(postOrder_);
+  Notices due;
+  {
+    std::lock_guard lock(mutex_);
+    noteReset(played_ + positionOffset_);
+    while (count_ > 0) takeNotice(queue_[head_], due);
+    head_ = 0;
+    queuedEnd_ = handed_ = played_ = positionOffset_ = 0;
+    silentFrames_ = pendingGap_ = 0;
+    anyHanded_ = false;
+    ++generation_;
+  }
+  post(due);
 }
 
 int QueuedDevice::close() {
@@ -111,11 +130,14 @@ int QueuedDevice::getVolume(uint32_t& volume) {
 }
 
 int QueuedDevice::setVolume(uint32_t volume) {
-  std::lock_guard lock(mutex_);
-  if (closed_) return kInvalidHandle;
-  volume_ = volume;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return kInvalidHandle;
+    volume_ = volume;
+    noteVolume(volume);
+  }
+  // The table may allocate: not while the audio thread could wait for the lock.
   storeVolume(index_, volume);
-  noteVolume(volume);
   return kNoError;
 }
 
@@ -193,24 +215,34 @@ size_t QueuedDevice::render(int16_t* out, size_t frames, unsigned outChannels) {
 }
 
 void QueuedDevice::markPlayed(uint64_t played, const Progress& of) {
-  std::lock_guard lock(mutex_);
-  if (of.generation != generation_) return;
-  played_ = std::max(played_, std::min(played, handed_));
-  postDue();
+  const std::lock_guard order(postOrder_);
+  Notices due;
+  {
+    std::lock_guard lock(mutex_);
+    if (of.generation != generation_) return;
+    played_ = std::max(played_, std::min(played, handed_));
+    takeDue(due);
+  }
+  post(due);
 }
 
-void QueuedDevice::postDue() {
-  while (count_ > 0 && queue_[head_].end <= played_) postNotice(queue_[head_]);
+void QueuedDevice::takeDue(Notices& due) {
+  while (count_ > 0 && queue_[head_].end <= played_) takeNotice(queue_[head_], due);
 }
 
-void QueuedDevice::postNotice(Entry& entry) {
+void QueuedDevice::takeNotice(Entry& entry, Notices& due) {
   Header* header = entry.header;
   header->flags = (header->flags & kPrepared) | kDone;
   head_ = (head_ + 1) % kCapacity;
   --count_;
-  mainloop::post([sink = sink_, header] {
-    if (auto s = sink.lock()) s->waveDone(header);
-  });
+  due.headers[due.count++] = header;
+}
+
+void QueuedDevice::post(const Notices& due) {
+  for (size_t i = 0; i < due.count; ++i)
+    mainloop::post([sink = sink_, header = due.headers[i]] {
+      if (auto s = sink.lock()) s->waveDone(header);
+    });
 }
 
 }  // namespace platform::waveout

@@ -61,6 +61,7 @@ class QueuedDevice : public Device {
   virtual void stopOutput() {}  // drops what the device holds
   virtual void startOutput() {}
   virtual void closeOutput() {}
+  virtual void wrote() {}  // a write was accepted
 
   // Derived destructors call this first: reset and close unless already closed.
   void shutdown();
@@ -75,17 +76,28 @@ class QueuedDevice : public Device {
     uint64_t end = 0;    // handed count at its last byte
   };
   static constexpr size_t kCapacity = 32;
+  // Notices taken from the queue under its lock and posted once it is free: the audio
+  // thread never waits behind the main loop's queue or an allocation.
+  struct Notices {
+    std::array<Header*, kCapacity> headers{};
+    size_t count = 0;
+  };
 
   int refuseHeld(const char* what, const Header& header);
+  int admit(Header& header, Notices& due);
   Entry* firstUnhanded();
-  void postDue();
-  void postNotice(Entry& entry);
+  void takeDue(Notices& due);
+  void takeNotice(Entry& entry, Notices& due);
+  void post(const Notices& due);
   void copyFrames(const uint8_t* src, int16_t* out, size_t frames, unsigned outChannels);
 
   const int index_;
   const Format format_;
   const std::weak_ptr<DoneSink> sink_;
   std::mutex mutex_;
+  // Taken before mutex_ by whoever takes notices, so they are posted in the order taken;
+  // never by the audio thread.
+  std::mutex postOrder_;
   std::array<Entry, kCapacity> queue_{};
   size_t head_ = 0;
   size_t count_ = 0;

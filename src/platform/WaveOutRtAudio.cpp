@@ -7,10 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <iostream>
+#include <streambuf>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/WaveOutQueue.h"
+#include "platform/WaveOutRtOptions.h"
 
 namespace platform::waveout {
 
@@ -99,6 +103,28 @@ int refusedOpen(const RtAudioError& e, const RtAudio::DeviceInfo& info, uint32_t
   return kAllocated;
 }
 
+// RtAudio's audio thread, asked for real-time, tells std::cerr as it starts whether it got
+// it. Neither answer is the user's concern, so std::cerr drops what comes while a stream
+// opens, until its audio thread has run our callback (it speaks before) or is gone.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(std::cerr.rdbuf(&discard())) {}
+  ~QuietStandardError() { std::cerr.rdbuf(saved_); }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  struct Discard final : std::streambuf {
+    int overflow(int c) override { return traits_type::not_eof(c); }
+  };
+  // Never destroyed before the thread that writes to it.
+  static Discard& discard() {
+    static Discard d;
+    return d;
+  }
+  std::streambuf* saved_;
+};
+
 class RtDevice final : public QueuedDevice {
  public:
   RtDevice(int index, const Format& format, std::weak_ptr<DoneSink> sink)
@@ -112,8 +138,10 @@ class RtDevice final : public QueuedDevice {
   int openStream(RtAudio::Api api, const Listed& device) {
     const Format& f = format();
     outChannels_ = f.channels == 1 && device.info.outputChannels >= 2 ? 2 : f.channels;
+    const QuietStandardError quiet;
     try {
       rt_ = std::make_unique<RtAudio>(api);
+      api_ = api;
       rt_->showWarnings(false);
       RtAudio::StreamParameters out;
       out.deviceId = device.rtId;
@@ -122,8 +150,7 @@ class RtDevice final : public QueuedDevice {
       // server without sound on a busy machine; much more delays every start, since the
       // play position counts the whole buffer as held.
       unsigned frames = f.rate / 100;
-      RtAudio::StreamOptions options;
-      options.numberOfBuffers = 12;
+      RtAudio::StreamOptions options = rtStreamOptions(12);
       rt_->openStream(&out, nullptr, RTAUDIO_SINT16, f.rate, &frames, &RtDevice::callback, this,
                       &options, &onStreamError);
       frames_ = frames;
@@ -139,10 +166,13 @@ class RtDevice final : public QueuedDevice {
         return kAllocated;
       }
     } catch (const RtAudioError& e) {
+      closeRefused();
       return refusedOpen(e, device.info, f.rate);
     } catch (const std::exception&) {
+      closeRefused();
       return kAllocated;
     }
+    awaitFirstCallback();
     running_ = true;
     notifier_ = std::thread([this] { notify(); });
     return kNoError;
@@ -153,17 +183,24 @@ class RtDevice final : public QueuedDevice {
     std::lock_guard lock(rtMutex_);
     running_ = false;
     try {
-      if (rt_ && rt_->isStreamOpen() && rt_->isStreamRunning()) rt_->abortStream();
+      if (rt_ && rt_->isStreamOpen() && rt_->isStreamRunning()) abortStream();
     } catch (const std::exception&) {
     }
   }
 
+  // The stream starts again with the next write: started at once, its audio thread would
+  // fill the device with silence, which the next play's sound would wait behind.
   void startOutput() override {
     std::lock_guard lock(rtMutex_);
+    startPending_ = rt_ && rt_->isStreamOpen();
+  }
+
+  void wrote() override {
+    std::lock_guard lock(rtMutex_);
+    if (!std::exchange(startPending_, false) || !rt_ || !rt_->isStreamOpen()) return;
     try {
-      if (!rt_ || !rt_->isStreamOpen()) return;
       errorsSeen_ = streamErrors;
-      rt_->startStream();
+      if (!rt_->isStreamRunning()) rt_->startStream();
       running_ = rt_->isStreamRunning();
     } catch (const std::exception&) {
       running_ = false;
@@ -181,7 +218,7 @@ class RtDevice final : public QueuedDevice {
     running_ = false;
     try {
       if (rt_ && rt_->isStreamOpen()) {
-        if (rt_->isStreamRunning()) rt_->abortStream();
+        if (rt_->isStreamRunning()) abortStream();
         rt_->closeStream();
       }
     } catch (const std::exception&) {
@@ -189,9 +226,62 @@ class RtDevice final : public QueuedDevice {
   }
 
  private:
+  // PulseAudio's audio thread holds RtAudio's stream lock through each write to the
+  // server and, real-time, takes it again at once, so a stop from here could wait long
+  // for it. Instead the thread is held in our callback, outside that lock, while the
+  // stream stops. Not on JACK, whose stop waits for the callback to return.
+  void abortStream() {
+    if (api_ != RtAudio::LINUX_PULSE) {
+      rt_->abortStream();
+      return;
+    }
+    const uint64_t parkedBefore = parked_;
+    hold_ = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (parked_ == parkedBefore && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    try {
+      rt_->abortStream();
+    } catch (...) {
+      hold_ = false;
+      throw;
+    }
+    hold_ = false;
+  }
+
+  // The callback's side: silence, once the stop has let the thread go (or half a second
+  // has passed, whatever the stop is waiting for).
+  bool heldForStop(int16_t* out, unsigned frames) {
+    if (!hold_) return false;
+    ++parked_;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (hold_ && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::fill_n(out, size_t(frames) * outChannels_, int16_t(0));
+    return true;
+  }
+
+  // Until the audio thread has run our callback (it has spoken by then) or a second has
+  // passed, so std::cerr is given back after RtAudio's word on real-time.
+  void awaitFirstCallback() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!called_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  // A stream left open by a failed start; its audio thread ends with it.
+  void closeRefused() {
+    try {
+      if (rt_ && rt_->isStreamOpen()) rt_->closeStream();
+    } catch (const std::exception&) {
+    }
+  }
+
   static int callback(void* output, void*, unsigned frames, double, RtAudioStreamStatus status,
                       void* user) {
     auto* self = static_cast<RtDevice*>(user);
+    self->called_.store(true, std::memory_order_release);
+    if (self->heldForStop(static_cast<int16_t*>(output), frames)) return 0;
     if (status & RTAUDIO_OUTPUT_UNDERFLOW) self->addUnderflow(self->frames_);
     self->render(static_cast<int16_t*>(output), frames, self->outChannels_);
     return 0;
@@ -248,6 +338,11 @@ class RtDevice final : public QueuedDevice {
   unsigned buffers_ = 12;
   unsigned errorsSeen_ = 0;
   bool running_ = false;
+  bool startPending_ = false;  // stopped by a reset until the next write
+  std::atomic<bool> called_{false};
+  RtAudio::Api api_ = RtAudio::UNSPECIFIED;
+  std::atomic<bool> hold_{false};      // a stop asks the audio thread to wait in the callback
+  std::atomic<uint64_t> parked_{0};   // times it has
   std::thread notifier_;
   std::mutex notifyMutex_;
   std::condition_variable wake_;

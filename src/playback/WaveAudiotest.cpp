@@ -117,6 +117,8 @@ int32_t twabeAudio::Close() {
   if (WaveOut) WaveOut->reset();
   for (int i = 1; i <= HeadersInUse; ++i)
     if (WaveBufferSizes[size_t(i - 1)] != 0) freeBlock(i);
+  spare_.reset();
+  spareSize_ = 0;
   if (!DeviceOpen) return 0;
   SetChannelVolume(4);
   if (WaveOut->close() == wo::kNoError) {
@@ -361,21 +363,31 @@ void twabeAudio::WaveOutDone() {
   }
 }
 
-// Re-reads what the current play put in its blocks, block by block under the device's
-// lock, so the blocks still queued play the changed sample.
+// Re-reads what the current play put in its blocks, each into the spare block, which
+// then takes its place under the device's lock: the blocks still queued play the changed
+// sample, and the device's audio thread never waits behind a read.
 int32_t twabeAudio::Reload() {
   if (!Playing || FileMode) return 0;
   for (int i = 1; i <= kRing; ++i) {
     const size_t slot = size_t(i - 1);
     if (!filledThisPlay_[slot] || !WaveBuffers[slot]) continue;
-    std::unique_lock<std::mutex> lock;
-    if (WaveOut) lock = std::unique_lock(WaveOut->dataLock());
+    if (spareSize_ < WaveBufferSizes[slot]) {
+      spare_.reset();
+      spareSize_ = 0;
+      spare_ = std::make_unique<uint8_t[]>(WaveBufferSizes[slot]);
+      spareSize_ = WaveBufferSizes[slot];
+    }
     int64_t pos = BufferStarts[slot];
     int64_t offset = BufferRangeOffsets[slot];
     if (RingLoop)
-      readRing(block(i), filled_[slot], pos, offset);
+      readRing(spare_.get(), filled_[slot], pos, offset);
     else
-      readPlain(block(i), filled_[slot], pos);
+      readPlain(spare_.get(), filled_[slot], pos);
+    std::unique_lock<std::mutex> lock;
+    if (WaveOut) lock = std::unique_lock(WaveOut->dataLock());
+    std::swap(WaveBuffers[slot], spare_);
+    std::swap(WaveBufferSizes[slot], spareSize_);
+    header(i).data = block(i);
   }
   return 0;
 }

@@ -130,6 +130,9 @@ class twabeAudio {
   // The blocks the current play filled, and with how many bytes.
   std::array<int64_t, kRing> filled_{};
   std::array<bool, kRing> filledThisPlay_{};
+  // What Reload reads into before it takes a block's place (the block becomes the spare).
+  std::unique_ptr<uint8_t[]> spare_;
+  uint32_t spareSize_ = 0;
   bool aiff_ = false;
 };
 

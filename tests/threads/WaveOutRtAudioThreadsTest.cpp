@@ -1,6 +1,7 @@
 // The RtAudio device's notifier thread and RtAudio's audio callback against the main
 // thread: blocks written, rewritten in place under the device's lock, the volume and the
-// position read and set, a reset in mid-play and a close while the notifier runs. It
+// position read and set, a reset in mid-play and a close while the notifier runs; and the
+// loop player's reloads, whose reads the audio thread must not wait for. It
 // needs a sound server (./test.sh starts one with a null sink) and skips without one; the
 // queue the device is built on also runs under two threads of the test's own, as the
 // device drives it, with no sound server. No Qt event loop runs here, so the thread
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,7 +25,9 @@
 #include "platform/MainLoop.h"
 #include "platform/WaveOut.h"
 #include "platform/WaveOutQueue.h"
+#include "platform/SampleSource.h"
 #include "platform/WaveOutRtAudio.h"
+#include "playback/WaveAudiotest.h"
 #include "support/ServeMainLoop.h"
 
 namespace {
@@ -62,6 +66,8 @@ class TwoThreadDevice final : public wo::QueuedDevice {
     notifier_.join();
   }
   void endByItself() { endRequested_ = true; }
+  // Periods the audio thread has taken so far.
+  uint64_t periods() const { return periods_; }
 
  private:
   static constexpr size_t kPeriod = kRate / 100;
@@ -73,6 +79,7 @@ class TwoThreadDevice final : public wo::QueuedDevice {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (n % 7 == 0) addUnderflow(kPeriod);
       render(out.data(), kPeriod, 2);
+      ++periods_;
     }
   }
   void notifyHeard() {
@@ -88,6 +95,7 @@ class TwoThreadDevice final : public wo::QueuedDevice {
 
   std::atomic<bool> stopping_{false};
   std::atomic<bool> endRequested_{false};
+  std::atomic<uint64_t> periods_{0};
   std::thread audio_;
   std::thread notifier_;
 };
@@ -183,6 +191,152 @@ TEST(WaveOutRtAudioThreads, TheQueueDrivenAsTheDeviceDrivesItWithoutASoundServer
   TwoThreadDevice* const queue = made.get();
   std::unique_ptr<wo::Device> device = std::move(made);
   playBesideTheMainThread(device, *log, [queue] { queue->endByItself(); });
+}
+
+// Waits up to two seconds for the device's audio thread to take five more periods.
+bool playsOn(const TwoThreadDevice& device) {
+  const uint64_t from = device.periods();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (device.periods() < from + 5 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return device.periods() >= from + 5;
+}
+
+TEST(WaveOutRtAudioThreads, TheAudioThreadPlaysOnWhileANoticeIsPosted) {
+  // Posting wakes the event loop, which may take its time on a busy machine.
+  std::atomic<TwoThreadDevice*> device{nullptr};
+  std::atomic<bool> armed{false};
+  std::atomic<bool> playedOn{false};
+  std::atomic<bool> woken{false};
+  platform::mainloop::install([&] {
+    if (!armed.exchange(false)) return;
+    playedOn = playsOn(*device.load());
+    woken = true;
+  });
+  auto log = std::make_shared<NoticeLog>();
+  {
+    auto made = std::make_unique<TwoThreadDevice>(log);
+    device = made.get();
+    std::vector<uint8_t> block(kBlockBytes / 5, 0x11);
+    wo::Header header;
+    header.data = block.data();
+    header.length = uint32_t(block.size());
+    ASSERT_EQ(made->prepare(header), wo::kNoError);
+    armed = true;
+    ASSERT_EQ(made->write(header), wo::kNoError);
+    serveMainLoop([&] { return log->done.size() == 1 && woken; }, std::chrono::seconds(10));
+    EXPECT_EQ(log->done.size(), 1u);
+    EXPECT_TRUE(playedOn) << "the device waited for the notice's post";
+  }
+  platform::mainloop::install(nullptr);
+}
+
+// The loop player's device, made by the player's own open.
+class TwoThreadBackend final : public wo::Backend {
+ public:
+  int deviceCount() override { return 1; }
+  int deviceCaps(int, wo::DeviceCaps& caps) override {
+    caps.name = "two threads";
+    caps.channels = 2;
+    return wo::kNoError;
+  }
+  int open(int, const wo::Format&, std::weak_ptr<wo::DoneSink> sink,
+           std::unique_ptr<wo::Device>& device) override {
+    auto made = std::make_unique<TwoThreadDevice>(std::move(sink));
+    opened = made.get();
+    device = std::move(made);
+    return wo::kNoError;
+  }
+  TwoThreadDevice* opened = nullptr;
+};
+
+// A sample whose next read, once armed, first runs a call of the test's own (as a read
+// from a slow sample would take its time), on the reading thread.
+class SlowSample final : public platform::SampleSource {
+ public:
+  explicit SlowSample(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  void armNextRead(std::function<void()> whileReading) { whileReading_ = std::move(whileReading); }
+  void fill(uint8_t value) { std::memset(bytes_.data(), value, bytes_.size()); }
+  int64_t readAt(int64_t offset, void* dst, int64_t n) const override {
+    if (whileReading_) std::exchange(whileReading_, {})();
+    const int64_t size = int64_t(bytes_.size());
+    const int64_t from = std::clamp<int64_t>(offset, 0, size);
+    const int64_t take = std::clamp<int64_t>(size - from, 0, n);
+    std::memcpy(dst, bytes_.data() + from, size_t(take));
+    std::memset(static_cast<uint8_t*>(dst) + take, 0, size_t(n - take));
+    return take;
+  }
+  int64_t size() const override { return int64_t(bytes_.size()); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  mutable std::function<void()> whileReading_;
+};
+
+// The loop player's ring loop of the whole sample, three blocks of a second.
+void startRingLoop(playback::twabeAudio& player, SlowSample& sample) {
+  player.Stream = &sample;
+  player.Channels = 2;
+  player.Rate = kRate;
+  player.BufferSeconds = 1;
+  player.BufferCount = 3;
+  ASSERT_EQ(player.Open(), 0);
+  ASSERT_EQ(player.PlayRange(0, sample.size(), true), 0);
+}
+
+// The ring loop on a device, with the main thread reloading the blocks that are queued
+// and served between the reloads, as edits during a play do.
+void reloadWhilePlaying(playback::twabeAudio& player, SlowSample& sample, int reloads) {
+  startRingLoop(player, sample);
+  for (int i = 0; i < reloads; ++i) {
+    sample.fill(uint8_t(i));
+    player.Reload();
+    serveMainLoop([] { return false; }, std::chrono::milliseconds(20));
+  }
+  uint64_t position = 0;
+  ASSERT_EQ(player.WaveOut->position(position), wo::kNoError);
+  EXPECT_GT(position, 0u);
+  player.Stop();
+  player.Close();
+  platform::mainloop::runPending();
+}
+
+TEST(WaveOutRtAudioThreads, TheAudioThreadPlaysOnWhileTheLoopPlayerReloadsASlowSample) {
+  platform::mainloop::install(nullptr);
+  TwoThreadBackend backend;
+  wo::installBackend(&backend);
+  SlowSample sample(std::vector<uint8_t>(4 * kRate / 2));  // half a second
+  {
+    playback::twabeAudio player;
+    bool playedOn = false;
+    startRingLoop(player, sample);
+    // The reload's read of the first block: the device plays on meanwhile.
+    sample.armNextRead([&] { playedOn = playsOn(*backend.opened); });
+    player.Reload();
+    EXPECT_TRUE(playedOn) << "the device waited for the reload's read";
+    player.Stop();
+    player.Close();
+  }
+  {
+    playback::twabeAudio player;
+    reloadWhilePlaying(player, sample, 20);
+  }
+  wo::installBackend(nullptr);
+}
+
+TEST(WaveOutRtAudioThreads, TheLoopPlayerReloadsWhileTheCallbackPlays) {
+  platform::mainloop::install(nullptr);
+  wo::installBackend(&wo::rtAudioBackend());
+  if (wo::rtAudioBackend().deviceCount() == 0) {
+    wo::installBackend(nullptr);
+    GTEST_SKIP() << "no sound server or card answers";
+  }
+  SlowSample sample(std::vector<uint8_t>(4 * kRate / 2));
+  {
+    playback::twabeAudio player;
+    reloadWhilePlaying(player, sample, 30);
+  }
+  wo::installBackend(nullptr);
 }
 
 }  // namespace
