@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The loop soak on the real output, by hand (not in CI): plays through a private sound
-# server's null sink, whose monitor the soak records. Build the Release tree first; its
+# server's null sink, whose monitor the soak records; the server runs real-time, as a
+# desktop's does, so what is heard is the player's own. Build the Release tree first; its
 # folder is build in the project unless --build names another.
 #   bench/loop_player_soak.sh [--build FOLDER] [--minutes N]
 set -euo pipefail
@@ -25,6 +26,6 @@ program="$build/bin/loop_player_soak"
 [ -x "$program" ] || { echo "no $program: build the Release tree there first" >&2; exit 1; }
 
 source "$here/scripts/test_sound_server.sh"
-start_test_sound_server
+start_test_sound_server --realtime
 if [ -z "${PULSE_SERVER:-}" ]; then exit 1; fi
 "$program" --device ${arguments[@]+"${arguments[@]}"}
