@@ -277,6 +277,27 @@ TEST_F(MainFormClipboard, PasteAllTakesExactlyTheImagesFramesAndUndoAndRedoBring
   EXPECT_EQ(sample(), pasted);
 }
 
+// An exchange keeps the bytes it put into the undo file for the next one; a whole-sample
+// Copy lets them go first, so the sample, that copy and the image are never held at once,
+// and the next exchange reads them back from the file.
+TEST_F(MainFormClipboard, ACopyAfterAnUndoLetsTheExchangesCopyGoAndTheRedoReadsTheFile) {
+  openM();
+  const Bytes old(doc::SampleStream.data(), doc::SampleStream.data() + 88200);
+  clipboard.hold(wavImage(1, 44100, constantPcm(4000, 11)));
+  pasteKeep();
+  window->mnuUndoClick();
+  ASSERT_EQ(doc::UndoFileBytes.size(), 4000u);
+  window->mnuCopyAllClick();
+  EXPECT_TRUE(doc::UndoFileBytes.empty());
+  EXPECT_EQ(held().size(), 46u + 88200u);
+  window->mnuUndoClick();
+  EXPECT_EQ(Bytes(doc::SampleStream.data(), doc::SampleStream.data() + doc::SampleStream.size()),
+            constantPcm(4000, 11));
+  window->mnuUndoClick();
+  EXPECT_EQ(Bytes(doc::SampleStream.data(), doc::SampleStream.data() + doc::SampleStream.size()),
+            old);
+}
+
 // Before the fix, a paste over mono left the sample stereo with the channels apart and no
 // "L + R" view; the items stayed as they were.
 TEST_F(MainFormClipboard, AStereoPasteOverMonoEndsLinked) {

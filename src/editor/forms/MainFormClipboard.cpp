@@ -78,6 +78,8 @@ void segmentPointsAtTheEnds() {
 void TMainForm::mnuCopyAllClick() {
   if (!doc::FileLoaded) return;
   SetBusy();
+  // The image needs the room more than the next undo exchange needs its kept copy.
+  doc::UndoFileBytes = platform::RawBytes();
   const int64_t n = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
   putOnClipboard(doc::SampleChannels, doc::SampleByteRate, doc::SampleStream.data(), size_t(n));
   ClearBusy();
