@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "data not after its chunk id");
 
   const uint8_t* pcm = image.data() + audio.dataOffset;
-  const std::vector<uint8_t> again = editor::buildClipboardImage(
-      audio.channels, audio.rate, audio.rate * 2u * audio.channels, pcm, audio.dataSize);
-  require(again.size() == editor::kClipboardHeaderBytes + audio.dataSize, "copy's size");
+  std::vector<uint8_t> again(editor::kClipboardHeaderBytes + audio.dataSize);
+  editor::writeClipboardImage(again.data(), audio.channels, audio.rate,
+                              audio.rate * 2u * audio.channels, pcm, audio.dataSize);
   const editor::ClipboardAudio back = editor::parseClipboardImage(again.data(), again.size());
   require(back.accepted(), "our own copy refused");
   require(back.channels == audio.channels && back.rate == audio.rate &&
