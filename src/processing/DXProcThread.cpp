@@ -42,7 +42,7 @@ void TDXProcThread::execute() {
 bool TDXProcThread::takeCopy() {
   if (snapshot_.prepare) synchronize(snapshot_.prepare);
   const int64_t size = std::clamp<int64_t>(job_.sampleSize, 0, sample_.size());
-  if (!work_.truncate(0) || !work_.writeAt(0, sample_.data(), size)) return false;
+  if (!copyToWork(sample_, 0, size, work_)) return false;
   if (snapshot_.commit) synchronize([&] { snapshot_.commit(size); });
   copySize_ = size;
   copyTaken_ = true;

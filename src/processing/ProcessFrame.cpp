@@ -20,13 +20,11 @@ namespace {
 
 using Block = std::vector<uint8_t>;
 
-constexpr int64_t kCopyBlockBytes = int64_t(1) << 20;
-
 // fn(pos, length) for each block of `size` bytes, in order; false as soon as fn fails.
 template <typename Fn>
-bool forEachBlock(int64_t size, Fn fn, int64_t step = kBlockBytes) {
-  for (int64_t pos = 0; pos < size; pos += step)
-    if (!fn(pos, std::min(step, size - pos))) return false;
+bool forEachBlock(int64_t size, Fn fn) {
+  for (int64_t pos = 0; pos < size; pos += kBlockBytes)
+    if (!fn(pos, std::min(kBlockBytes, size - pos))) return false;
   return true;
 }
 
@@ -148,12 +146,8 @@ bool copyToWork(const platform::MemoryStream& sample, int64_t from, int64_t size
   if (!work.truncate(0)) return false;
   if (size <= 0) return true;
   if (from < 0 || from + size > sample.size()) return false;
-  // Written straight from the sample's own bytes, in blocks large enough that the calls
-  // cost nothing beside the copy.
-  const uint8_t* bytes = sample.data() + from;
-  return forEachBlock(
-      size, [&](int64_t pos, int64_t n) { return work.writeAt(pos, bytes + pos, n); },
-      kCopyBlockBytes);
+  // Straight from the sample's own bytes, in one write.
+  return work.writeAt(0, sample.data() + from, size);
 }
 
 ProcessResult runProcess(const ProcessJob& job, platform::MemoryStream& sample, WorkStore& work) {
