@@ -115,7 +115,8 @@ TForm2::TForm2(Role role, QWidget* owner, playback::TThreadedTimer::ThreadMode m
   int foot = 266;
   for (const FootLine& line : {FootLine{Label8, 14}, FootLine{Label4, 14}, FootLine{Label3, 16}}) {
     line.label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    platform::placeText(line.label, QRect(16, foot - line.designedHeight, 214, line.designedHeight));
+    const QRect designed(16, foot - line.designedHeight, 214, line.designedHeight);
+    platform::placeText(line.label, designed);
     foot = line.label->y();
   }
 
