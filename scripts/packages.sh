@@ -8,10 +8,11 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgm
 # clang and its runtimes (libFuzzer among them) build the fuzz tree.
 # midicsv, python3-mido, python3-numpy and fluidsynth check the MIDI template files;
 # sg3-utils and lsscsi the SCSI layer; gigtools (libgig's rifftree, dlsdump, gigdump,
-# sf2dump and extractors) the sound banks.
+# sf2dump and extractors) the sound banks; fonts-urw-base35 the Arial and Times that most
+# desktops have, under which the windows are walked once more.
 TEST_PACKAGES=(sox python3 aubio-tools locales pulseaudio pulseaudio-utils xvfb xauth xdotool xclip imagemagick
                clang libclang-rt-14-dev midicsv python3-mido python3-numpy fluidsynth sg3-utils lsscsi
-               gigtools)
+               gigtools fonts-urw-base35)
 
 ensure_packages() {
   local missing=()

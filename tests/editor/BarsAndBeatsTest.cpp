@@ -1,5 +1,5 @@
 // The bars and beats boxes of the Play toolbar: after a load the arrows stand where the
-// numbers beside them say, and each pair says what it counts.
+// numbers beside them say, and each count shows once, beside its caption.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "analysis/Document.h"
 #include "analysis/LoadFile.h"
@@ -27,14 +29,6 @@ namespace {
 using namespace fixtures;
 
 class BarsAndBeats : public editor_testing::LoadingFixture {};
-
-// The widget the toolbar shows just before `control`.
-QWidget* before(QToolBar* bar, QWidget* control) {
-  const QList<QAction*> actions = bar->actions();
-  for (qsizetype i = 1; i < actions.size(); ++i)
-    if (bar->widgetForAction(actions[i]) == control) return bar->widgetForAction(actions[i - 1]);
-  return nullptr;
-}
 
 template <typename Control>
 Control* control(const TMainForm& window, const char* name) {
@@ -76,27 +70,43 @@ TEST_F(BarsAndBeats, AfterALoadTheArrowsStandWhereTheLabelsSay) {
   }
 }
 
-TEST_F(BarsAndBeats, EachPairHasItsCaptionAndTip) {
+// Each count shows once, in the box that changes it, with its caption just before it.
+TEST_F(BarsAndBeats, EachCountShowsOnceInItsBoxBesideItsCaption) {
   const auto window = startWindow();
   auto* play = control<QToolBar>(*window, "Panel4");
-  auto* edit1 = control<QLabel>(*window, "edit1");
-  auto* edit2 = control<QLabel>(*window, "edit2");
   auto* upDown1 = control<QSpinBox>(*window, "UpDown1");
   auto* upDown2 = control<QSpinBox>(*window, "UpDown2");
-  ASSERT_TRUE(play && edit1 && edit2 && upDown1 && upDown2);
+  ASSERT_TRUE(play && upDown1 && upDown2);
+  upDown1->setValue(7);
   struct Case {
-    QLabel* label;
-    QSpinBox* arrows;
+    const char* panel;
+    QSpinBox* box;
     const char* caption;
-  } cases[] = {{edit1, upDown1, "Bars"}, {edit2, upDown2, "Beats"}};
+  } cases[] = {{"Panel8", upDown1, "Bars"}, {"Panel5", upDown2, "Beats"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    auto* caption = qobject_cast<QLabel*>(before(play, c.label));
-    ASSERT_NE(caption, nullptr) << "a caption just before the number";
-    EXPECT_EQ(caption->text().toStdString(), c.caption);
-    EXPECT_EQ(before(play, c.arrows), c.label) << "the arrows follow their number";
-    EXPECT_FALSE(c.label->toolTip().isEmpty());
-    EXPECT_EQ(c.arrows->toolTip(), c.label->toolTip());
+    auto* panel = control<QWidget>(*window, c.panel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(play->isAncestorOf(panel));
+    EXPECT_EQ(c.box->parentWidget(), panel);
+    std::vector<std::string> shown;  // the texts the panel shows, left to right
+    QList<QWidget*> parts = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    std::sort(parts.begin(), parts.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    for (QWidget* part : parts) {
+      if (!part->isVisibleTo(window.get())) continue;
+      if (auto* label = qobject_cast<QLabel*>(part)) shown.push_back(label->text().toStdString());
+      if (auto* box = qobject_cast<QSpinBox*>(part)) shown.push_back(box->text().toStdString());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{c.caption, c.box == upDown1 ? "7" : "0"}));
+    EXPECT_FALSE(c.box->toolTip().isEmpty());
+  }
+  EXPECT_LT(control<QWidget>(*window, "Panel8")->y(), control<QWidget>(*window, "Panel5")->y())
+      << "the beats under the bars";
+  // Nothing else in the toolbar shows a count.
+  for (const char* name : {"edit1", "edit2"}) {
+    auto* label = control<QLabel>(*window, name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisibleTo(window.get())) << name;
   }
 }
 

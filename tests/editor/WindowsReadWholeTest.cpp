@@ -1,16 +1,23 @@
-// Every window of the program at its first size, in the default font: each label, check
-// box and radio button gets the room its text asks for, and lies inside the window.
+// Every window of the program at its first size: each label, check box and radio button
+// gets the room its text asks for, and lies inside the window. CTest runs it twice: in the
+// machine's fonts, and with the Windows families on the metric-compatible fonts of
+// metric-fonts.conf (FONTCONFIG_FILE).
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdlib>
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,6 +171,25 @@ TEST_F(WindowsReadWhole, EveryTextControlHasTheRoomItAsksFor) {
     }
     const std::unique_ptr<QWidget> form = c.make();
     EXPECT_EQ(walk(*form), std::vector<std::string>{});
+  }
+}
+
+// Under the tests' own font set the walk really sees those fonts, not a fallback.
+TEST(WindowsFontSet, TheWindowsFamiliesResolveToMetricCompatibleFonts) {
+  if (!std::getenv("FONTCONFIG_FILE")) GTEST_SKIP() << "the machine's own fonts";
+  const struct {
+    const char* asked;
+    std::vector<std::string> given;
+  } cases[] = {{"Arial", {"Nimbus Sans", "Liberation Sans"}},
+               {"MS Sans Serif", {"Nimbus Sans", "Liberation Sans"}},
+               {"Times New Roman", {"Nimbus Roman", "Liberation Serif"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    // Qt names a family that two foundries make with its foundry: "Nimbus Sans [urw]".
+    const QString named = QFontInfo(QFont(c.asked)).family();
+    const std::string family = named.left(named.indexOf(" [")).toStdString();
+    EXPECT_NE(std::find(c.given.begin(), c.given.end(), family), c.given.end())
+        << family << " (install fonts-urw-base35 or fonts-liberation)";
   }
 }
 

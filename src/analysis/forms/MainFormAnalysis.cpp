@@ -51,11 +51,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   // The captions belong to the bars and the beats panels.
-  if (watched == edit1 || watched == Label3 || watched->objectName() == "BarsCaption") {
+  const QString name = watched->objectName();
+  if (watched == edit1 || watched == Label3 || name == "Panel8" || name == "BarsCaption") {
     Panel8DblClick();
     return true;
   }
-  if (watched == edit2 || watched->objectName() == "BeatsCaption") {
+  if (watched == edit2 || name == "Panel5" || name == "BeatsCaption") {
     Panel5DblClick();
     return true;
   }

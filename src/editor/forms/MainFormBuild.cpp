@@ -5,10 +5,10 @@
 #include <QActionGroup>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -26,8 +26,10 @@
 
 #include "editor/ButtonPictures.h"
 #include "editor/MainFormCommands.h"
+#include "editor/forms/CountBox.h"
 #include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
+#include "editor/forms/NotchSlider.h"
 #include "editor/forms/WaveBox.h"
 
 namespace {
@@ -56,6 +58,10 @@ struct PanelLayout {
 };
 
 constexpr PanelLayout kPanels[] = {{365, "Hint"}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
+// The sensitivity slider's least width: a drag of it still picks out a percentage.
+constexpr int kSliderMinimumWidth = 120;
+// The widest tempo text of a loop: five digits before the point.
+constexpr char kWidestTempoText[] = "00000.00 BPM";
 // The zoom panel's widest text, which it shows whole.
 constexpr char kWidestZoomText[] = "x250.0";
 
@@ -63,6 +69,19 @@ template <class T>
 T* named(T* object, const char* name) {
   object->setObjectName(name);
   return object;
+}
+
+// A caption and the box of the number it names, side by side.
+QWidget* countPanel(QWidget* parent, const char* name, QLabel* caption, QSpinBox* box,
+                    int captionWidth) {
+  auto* panel = named(new QWidget(parent), name);
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  caption->setMinimumWidth(captionWidth);
+  row->addWidget(caption);
+  row->addWidget(box);
+  return panel;
 }
 
 }  // namespace
@@ -216,37 +235,54 @@ QActionGroup* TMainForm::buttonGroup(int group) {
 void TMainForm::buildPlayControls() {
   QToolBar* play = toolbar("Panel4");
   Label2 = named(new QLabel("0%", play), "Label2");
-  TrackBar1 = named(new QSlider(Qt::Horizontal, play), "TrackBar1");
+  TrackBar1 = named(new NotchSlider(Qt::Horizontal, play), "TrackBar1");
   TrackBar1->setRange(0, 65535);
-  TrackBar1->setPageStep(655);
+  // A notch of the wheel or an arrow key is 1 %, Page Up and Page Down 10 %.
+  TrackBar1->setSingleStep(655);
+  TrackBar1->setPageStep(6554);
+  // The control that chooses the hits keeps room to be dragged in; the tempo controls
+  // after it go behind the toolbar's extension first.
+  TrackBar1->setMinimumWidth(kSliderMinimumWidth);
   TrackBar1->setEnabled(false);
   connect(TrackBar1, &QSlider::valueChanged, this, &TMainForm::TrackBar1Change);
+  // The counts show in their boxes only; edit1 and edit2 keep the captions the tempo is
+  // read from.
   edit1 = named(new QLabel("0", play), "edit1");
-  UpDown1 = named(new QSpinBox(play), "UpDown1");
-  connect(UpDown1, &QSpinBox::valueChanged, this, &TMainForm::UpDown1Click);
   edit2 = named(new QLabel("0", play), "edit2");
-  UpDown2 = named(new QSpinBox(play), "UpDown2");
+  for (QLabel* caption : {edit1, edit2}) caption->hide();
+  const auto handBack = [this] { Paintbox1->setFocus(Qt::OtherFocusReason); };
+  UpDown1 = named(new CountBox(play, handBack), "UpDown1");
+  connect(UpDown1, &QSpinBox::valueChanged, this, &TMainForm::UpDown1Click);
+  UpDown2 = named(new CountBox(play, handBack), "UpDown2");
   connect(UpDown2, &QSpinBox::valueChanged, this, &TMainForm::UpDown2Click);
-  for (QSpinBox* upDown : {UpDown1, UpDown2}) {
-    upDown->setRange(0, 32767);
-    // Arrows only: a text field with the keyboard would take the editing shortcuts
-    // (Ctrl+C, Ctrl+V, Del) from the window.
-    upDown->setFocusPolicy(Qt::NoFocus);
-    if (auto* field = upDown->findChild<QLineEdit*>()) field->setFocusPolicy(Qt::NoFocus);
-  }
+  // As wide as 32767, so a count that gains a digit moves nothing.
+  for (QSpinBox* upDown : {UpDown1, UpDown2}) upDown->setRange(0, 32767);
   Label3 = named(new QLabel("0.00 BPM", play), "Label3");
-  // Each number with its caption, as the bars and beats of the tempo dialog are named.
-  auto* barsCaption = named(new QLabel("Bars", play), "BarsCaption");
-  auto* beatsCaption = named(new QLabel("Beats", play), "BeatsCaption");
-  for (QWidget* control : {static_cast<QWidget*>(edit1), static_cast<QWidget*>(UpDown1)})
-    control->setToolTip("Bars of the loop region");
-  for (QWidget* control : {static_cast<QWidget*>(edit2), static_cast<QWidget*>(UpDown2)})
-    control->setToolTip("Beats of the loop region after its bars (4 to the bar)");
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           Label2, TrackBar1, barsCaption, edit1, UpDown1, beatsCaption, edit2, UpDown2, Label3})
+  // As wide as the widest tempo a loop has, so a digit more moves nothing.
+  Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Label3->setMinimumWidth(Label3->fontMetrics().horizontalAdvance(kWidestTempoText) +
+                          2 * Label3->margin());
+  UpDown1->setToolTip("Bars of the loop region");
+  UpDown2->setToolTip("Beats of the loop region after its bars (4 to the bar)");
+  // Each number with its caption, as the bars and beats of the tempo dialog are named,
+  // the beats under the bars: the toolbar then has room for the slider and the tempo.
+  auto* barsCaption = named(new QLabel("Bars"), "BarsCaption");
+  auto* beatsCaption = named(new QLabel("Beats"), "BeatsCaption");
+  const int captionWidth =
+      std::max(barsCaption->sizeHint().width(), beatsCaption->sizeHint().width());
+  auto* counts = named(new QWidget(play), "CountsPanel");
+  auto* rows = new QVBoxLayout(counts);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  QWidget* bars = countPanel(counts, "Panel8", barsCaption, UpDown1, captionWidth);
+  QWidget* beats = countPanel(counts, "Panel5", beatsCaption, UpDown2, captionWidth);
+  rows->addWidget(bars);
+  rows->addWidget(beats);
+  for (QWidget* control : std::initializer_list<QWidget*>{Label2, TrackBar1, counts, Label3})
     play->addWidget(control);
-  for (QLabel* label : {Label2, barsCaption, edit1, beatsCaption, edit2, Label3})
-    label->installEventFilter(this);
+  for (QObject* watched : std::initializer_list<QObject*>{Label2, bars, barsCaption, beats,
+                                                          beatsCaption, Label3})
+    watched->installEventFilter(this);
 }
 
 void TMainForm::buildWorkArea() {
@@ -268,6 +304,9 @@ void TMainForm::buildWorkArea() {
   layout->addWidget(epImagePanel1, 1);
   // The children are placed by epImagePanel1Resize, not by a layout.
   buildWaveBoxes(epImagePanel1);
+  // A click on the waveform takes the keyboard back from a box of the toolbars, so the
+  // single-key commands reach the window again.
+  Paintbox1->setFocusPolicy(Qt::ClickFocus);
   Button19 = named(new LocatorButton("L", "Click and drag to set left locator position",
                                      epImagePanel1),
                    "Button19");

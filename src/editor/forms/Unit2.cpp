@@ -11,8 +11,9 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include <algorithm>
 #include <cmath>
+
+#include "platform/forms/TextPlace.h"
 
 namespace {
 
@@ -50,11 +51,9 @@ QPixmap productPicture() {
   return picture;
 }
 
-QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour,
-                 const QRect& place) {
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setGeometry(place);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
@@ -89,28 +88,37 @@ TForm2::TForm2(Role role, QWidget* owner, playback::TThreadedTimer::ThreadMode m
   Image1->setPixmap(productPicture());
   Image1->setGeometry(0, 0, kPictureWidth, kPictureHeight);
   Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Label7 = addLabel(this, "Label7", "        Brackenloop", Qt::white, QRect(16, 16, 214, 34));
+  Label7 = addLabel(this, "Label7", "        Brackenloop", Qt::white);
   Label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont title = font;
   title.setPixelSize(24);
   title.setBold(true);
   Label7->setFont(title);
-  // Right-aligned on the other lines' edge, and as wide as the font makes its text.
-  const int titleWidth = std::max(Label7->width(), Label7->sizeHint().width());
-  const int titleRight = Label7->geometry().right() + 1;
-  Label7->setGeometry(std::max(0, titleRight - titleWidth), Label7->y(), titleWidth,
-                      std::max(Label7->height(), Label7->sizeHint().height()));
+  // Right-aligned on the other lines' edge.
+  platform::placeText(Label7, QRect(16, 16, 214, 34));
   Label7->setAutoFillBackground(true);  // not transparent: it paints the window's colour
   QPalette titlePalette = Label7->palette();
   titlePalette.setColor(QPalette::Window, fromTColor(kWindowColour));
   Label7->setPalette(titlePalette);
-  Label2 = addLabel(this, "Label2", "Version 2.72", Qt::white, QRect(16, 52, 214, 16));
+  Label2 = addLabel(this, "Label2", "Version 2.72", Qt::white);
   Label2->setAlignment(Qt::AlignRight);
-  Label3 = addLabel(this, "Label3", "Orrenvale Software", QColor(0xC0, 0xC0, 0xC0),
-                    QRect(16, 222, 214, 16));
-  Label4 = addLabel(this, "Label4", "Loops cut to the beat.", Qt::white, QRect(16, 238, 214, 14));
-  Label8 = addLabel(this, "Label8", "For musicians who sample.", Qt::white,
-                    QRect(16, 252, 214, 14));
+  platform::placeText(Label2, QRect(16, 52, 214, 16));
+  Label3 = addLabel(this, "Label3", "Orrenvale Software", QColor(0xC0, 0xC0, 0xC0));
+  Label4 = addLabel(this, "Label4", "Loops cut to the beat.", Qt::white);
+  Label8 = addLabel(this, "Label8", "For musicians who sample.", Qt::white);
+  // The maker's lines stand on the picture's foot, each on the line below it, so a taller
+  // font pushes them up rather than off the picture.
+  struct FootLine {
+    QLabel* label;
+    int designedHeight;
+  };
+  int foot = 266;
+  for (const FootLine& line : {FootLine{Label8, 14}, FootLine{Label4, 14}, FootLine{Label3, 16}}) {
+    line.label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    const QRect designed(16, foot - line.designedHeight, 214, line.designedHeight);
+    platform::placeText(line.label, designed);
+    foot = line.label->y();
+  }
 
   ThreadedTimer1.SetEnabled(false);
   ThreadedTimer1.SetInterval(66);

@@ -16,6 +16,7 @@
 #include "analysis/Document.h"
 #include "platform/Dialogs.h"
 #include "platform/MainLoop.h"
+#include "platform/forms/TextPlace.h"
 #include "processing/DXBridgeCallback.h"
 #include "processing/DXState.h"
 #include "processing/PreviewThread.h"
@@ -130,7 +131,7 @@ void TPlugInForm::FormShow(int rangeMode, int deviceId) {
   bridge_.SetOrig(3, processing::kTabStripHeight);
   PlugTabHost->setGeometry(l.plugTab);
   PlugTab->setGeometry(0, 0, l.plugTab.width(), processing::kTabStripHeight);
-  CPUUsage->setGeometry(l.plugTab.width() - 90, l.plugTab.height() - 18, 86, 16);
+  platform::placeText(CPUUsage, QRect(l.plugTab.width() - 90, l.plugTab.height() - 18, 86, 16));
   setGeometry(l.window);
   setFixedSize(l.window.size());
   ProfileBox->setGeometry(l.profileBox);
@@ -139,7 +140,7 @@ void TPlugInForm::FormShow(int rangeMode, int deviceId) {
   presetbox->setGeometry(10, 17, l.presetboxWidth, 22);
   ProcessGroup->setGeometry(l.processGroup);
   PreviewButton->setGeometry(8, 20, l.processGroup.width() - 16, 24);
-  SelLabel->setGeometry(8, l.selLabelTop, l.processGroup.width() - 16, 16);
+  platform::placeText(SelLabel, QRect(8, l.selLabelTop, l.processGroup.width() - 16, 16));
   ProcessBox->setGeometry(8, l.processBoxTop, l.processGroup.width() - 16, 22);
   CancelButton->setGeometry(8, l.cancelButtonTop, l.processGroup.width() - 16, 25);
   ProcessButton->setGeometry(8, l.processButtonTop, l.processGroup.width() - 16, 25);
