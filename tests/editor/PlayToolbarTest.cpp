@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -105,6 +106,37 @@ TEST_F(PlayToolbar, TheSliderKeepsItsRoomAndNothingMovesAsTheCountsGrow) {
         EXPECT_GE(tempo->width(), tempo->sizeHint().width());
       }
     }
+  }
+}
+
+// The percentage by the slider goes from "0%" to "100%" as it is dragged: the slider
+// must not slide away under the pointer as the reading gains digits.
+TEST_F(PlayToolbar, TheSliderStaysUnderThePointerAsItsReadingGainsDigits) {
+  const auto window = loadedWindow();
+  QToolBar* play = window->toolbar("Panel4");
+  auto* slider = control<QSlider>(*window, "TrackBar1");
+  auto* reading = control<QLabel>(*window, "Label2");
+  auto* tempo = control<QLabel>(*window, "Label3");
+  ASSERT_TRUE(play && slider && reading && tempo);
+  window->resize(640, 480);
+  QApplication::processEvents();
+  // Round(position / 65535 × 100) per cent.
+  const struct {
+    int position;
+    const char* reading;
+  } rows[] = {{0, "0%"}, {3277, "5%"}, {65535, "100%"}, {32768, "50%"}};
+  std::optional<Place> first;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reading);
+    slider->setValue(row.position);
+    QApplication::processEvents();
+    EXPECT_EQ(reading->text().toStdString(), row.reading);
+    EXPECT_TRUE(reading->isVisible());
+    EXPECT_GE(reading->width(), reading->sizeHint().width());
+    EXPECT_TRUE(tempo->isVisible()) << "all of it fits at 640 px";
+    const Place place{slider->mapTo(play, QPoint(0, 0)).x(), slider->width(), slider->isVisible()};
+    if (!first) first = place;
+    EXPECT_EQ(place, *first) << "the slider moved under the pointer";
   }
 }
 

@@ -234,8 +234,18 @@ QActionGroup* TMainForm::buttonGroup(int group) {
 // The sensitivity and tempo controls that share the Play toolbar.
 void TMainForm::buildPlayControls() {
   QToolBar* play = toolbar("Panel4");
-  Label2 = named(new QLabel("0%", play), "Label2");
-  TrackBar1 = named(new NotchSlider(Qt::Horizontal, play), "TrackBar1");
+  // The percentage under the slider, so a reading that gains a digit never moves the
+  // slider under the pointer, and the slider keeps the row's room.
+  auto* sensitivity = named(new QWidget(play), "SensitivityPanel");
+  sensitivity->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(sensitivity);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  Label2 = named(new QLabel("0%", sensitivity), "Label2");
+  Label2->setAlignment(Qt::AlignCenter);
+  TrackBar1 = named(new NotchSlider(Qt::Horizontal, sensitivity), "TrackBar1");
+  column->addWidget(TrackBar1);
+  column->addWidget(Label2);
   TrackBar1->setRange(0, 65535);
   // A notch of the wheel or an arrow key is 1 %, Page Up and Page Down 10 %.
   TrackBar1->setSingleStep(655);
@@ -278,7 +288,7 @@ void TMainForm::buildPlayControls() {
   QWidget* beats = countPanel(counts, "Panel5", beatsCaption, UpDown2, captionWidth);
   rows->addWidget(bars);
   rows->addWidget(beats);
-  for (QWidget* control : std::initializer_list<QWidget*>{Label2, TrackBar1, counts, Label3})
+  for (QWidget* control : std::initializer_list<QWidget*>{sensitivity, counts, Label3})
     play->addWidget(control);
   for (QObject* watched : std::initializer_list<QObject*>{Label2, bars, barsCaption, beats,
                                                           beatsCaption, Label3})
