@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "analysis/Document.h"
@@ -31,6 +33,7 @@
 #include "support/EnvVar.h"
 #include "support/MainFormFixture.h"
 #include "editor/Settings.h"
+#include "editor/forms/Preferences.h"
 #include "editor/forms/QtDesktop.h"
 #include "platform/Help.h"
 #include "platform/Shell.h"
@@ -468,19 +471,34 @@ TEST_F(MainFormFrame, TheHomePageThatCannotOpenNamesItsAddress) {
   EXPECT_EQ(dialogs().boxes().size(), 1u);
 }
 
+// The help document is looked for beside the program, whatever folder the shell
+// started it in; the box names that place, for Help, F1, Tips and a Help button alike.
 TEST_F(MainFormFrame, HelpWithoutItsDocumentSaysWhereItLooked) {
   QtHelp help;
   platform::installHelp(&help);
   const QString before = QDir::currentPath();
   QDir::setCurrent(QString::fromStdString(tempFolder.string()));
   const auto window = startWindow();
-  dialogs().answer(BoxButton::Ok);
-  window->action("HelpFileItem")->trigger();
+  const std::string expected =
+      "Unable to open help file " +
+      (std::filesystem::canonical("/proc/self/exe").parent_path() / "Bracken.hlp").string();
+  TForm4 preferences(*window);
+  const std::vector<std::pair<const char*, std::function<void()>>> asks = {
+      {"Help", [&] { window->action("HelpFileItem")->trigger(); }},
+      {"F1", [&] { window->findChild<QAction*>("HelpKey")->trigger(); }},
+      {"Tips", [&] { window->action("TipItem")->trigger(); }},
+      {"Preferences' Help button", [&] { preferences.Button6->click(); }},
+  };
+  for (const auto& [what, ask] : asks) {
+    SCOPED_TRACE(what);
+    dialogs().reset();
+    dialogs().answer(BoxButton::Ok);
+    ask();
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
+    EXPECT_EQ(dialogs().boxes()[0].request.text, expected);
+  }
   QDir::setCurrent(before);
-  ASSERT_EQ(dialogs().boxes().size(), 1u);
-  EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
-  EXPECT_EQ(dialogs().boxes()[0].request.text,
-            "Unable to open help file " + (tempFolder / "Bracken.hlp").string());
 }
 
 class RecordingHelp final : public platform::Help {
