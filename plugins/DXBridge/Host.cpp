@@ -108,12 +108,14 @@ const char16_t* Host::tabName(int16_t page) {
 
 int32_t Host::sheetWidth() {
   Lock lock(mutex_);
-  return filter_ ? kSheetWidth : 0;
+  if (!filter_) return 0;
+  return pages_ ? pages_->width() : sheetLayout(*filter_, QFont()).width;
 }
 
 int32_t Host::sheetHeight() {
   Lock lock(mutex_);
-  return filter_ ? dxbridge::sheetHeight(*filter_) : 0;
+  if (!filter_) return 0;
+  return pages_ ? pages_->height() : sheetLayout(*filter_, QFont()).height;
 }
 
 void Host::setOrigin(int32_t x, int32_t y) {

@@ -1,6 +1,7 @@
 #include "Pages.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -12,15 +13,60 @@ namespace {
 
 QString valueText(float value) { return QString::number(double(value), 'g', 6); }
 
+constexpr int kLeft = 8;
+constexpr int kGap = 6;
+constexpr int kControlWidth = 150;
+constexpr int kValueWidth = 56;
+constexpr int kLineHeight = 24;
+constexpr int kNameWidth = 130;
+// Beyond this a name wraps rather than widen the page further.
+constexpr int kWidestName = 240;
+
+QString nameOf(const ControlPort& port) { return QString::fromStdString(port.name); }
+
+int nameColumnWidth(const Filter& filter, const QFontMetrics& metrics) {
+  int widest = kNameWidth;
+  int widestWord = 0;
+  for (const ControlPort& port : filter.controls) {
+    const QString name = nameOf(port);
+    widest = std::max(widest, metrics.horizontalAdvance(name));
+    for (const QString& word : name.split(' ', Qt::SkipEmptyParts))
+      widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+  }
+  // A word that cannot wrap widens the column beyond the limit.
+  return std::max(std::min(widest, kWidestName), widestWord);
+}
+
+int controlX(const SheetLayout& layout) { return kLeft + layout.nameWidth + kGap; }
+int valueX(const SheetLayout& layout) { return controlX(layout) + kControlWidth + kGap; }
+
 }  // namespace
 
-int sheetHeight(const Filter& filter) {
-  const int rows = std::min<int>(int(filter.controls.size()), kControlsPerPage);
-  return kSheetTop + kRowHeight * rows;
+SheetLayout sheetLayout(const Filter& filter, const QFont& font) {
+  const QFontMetrics metrics(font);
+  SheetLayout layout;
+  layout.nameWidth = nameColumnWidth(filter, metrics);
+  int pageHeight = 0;
+  for (size_t i = 0; i < filter.controls.size(); ++i) {
+    if (i % kControlsPerPage == 0) pageHeight = 0;
+    const QRect lines = metrics.boundingRect(QRect(0, 0, layout.nameWidth, 1 << 20),
+                                             Qt::TextWordWrap, nameOf(filter.controls[i]));
+    const int nameHeight = std::max(kLineHeight, lines.height());
+    layout.rowTops.push_back(kSheetTop / 2 + pageHeight);
+    layout.nameHeights.push_back(nameHeight);
+    pageHeight += std::max(kRowHeight, nameHeight + kRowHeight - kLineHeight);
+    layout.height = std::max(layout.height, kSheetTop + pageHeight);
+  }
+  if (filter.controls.empty()) layout.height = kSheetTop;
+  layout.width = std::max(kSheetWidth, valueX(layout) + kValueWidth + 4);
+  return layout;
 }
 
 Pages::Pages(QWidget* host, Filter& filter)
-    : host_(host), filter_(filter), pages_(size_t(filter.pageCount())) {}
+    : host_(host),
+      filter_(filter),
+      layout_(sheetLayout(filter, host ? host->font() : QFont())),
+      pages_(size_t(filter.pageCount())) {}
 
 Pages::~Pages() {
   for (QPointer<QWidget>& page : pages_) delete page.data();
@@ -54,21 +100,27 @@ void Pages::sync() {
 
 QWidget* Pages::build(int page) {
   auto* sheet = new QWidget(host_);
-  sheet->resize(kSheetWidth, sheetHeight(filter_));
+  sheet->resize(layout_.width, layout_.height);
   const size_t first = size_t(page) * kControlsPerPage;
   const size_t last = std::min(filter_.controls.size(), first + kControlsPerPage);
   for (size_t i = first; i < last; ++i) {
     const ControlPort& port = filter_.controls[i];
-    const int y = kSheetTop / 2 + kRowHeight * int(i - first);
-    auto* name = new QLabel(QString::fromStdString(port.name), sheet);
-    name->setGeometry(8, y, 130, 24);
+    const int top = layout_.rowTops[i];
+    const int nameHeight = layout_.nameHeights[i];
+    // The control and its value beside the name's middle.
+    const int y = top + (nameHeight - kLineHeight) / 2;
+    auto* name = new QLabel(nameOf(port), sheet);
+    name->setObjectName(QString("name%1").arg(i));
+    name->setWordWrap(true);
+    name->setToolTip(nameOf(port));
+    name->setGeometry(kLeft, top, layout_.nameWidth, nameHeight);
     auto* value = new QLabel(sheet);
-    value->setGeometry(300, y, 56, 24);
+    value->setGeometry(valueX(layout_), y, kValueWidth, kLineHeight);
     value->setObjectName(QString("value%1").arg(i));
     std::atomic<float>* shared = &filter_.values[i];
     if (port.toggled) {
       auto* toggle = new QCheckBox(sheet);
-      toggle->setGeometry(144, y, 150, 24);
+      toggle->setGeometry(controlX(layout_), y, kControlWidth, kLineHeight);
       toggle->setObjectName(QString("toggle%1").arg(i));
       QObject::connect(toggle, &QCheckBox::toggled, sheet, [shared, value](bool on) {
         *shared = on ? 1.0f : 0.0f;
@@ -76,7 +128,7 @@ QWidget* Pages::build(int page) {
       });
     } else {
       auto* slider = new QSlider(Qt::Horizontal, sheet);
-      slider->setGeometry(144, y, 150, 24);
+      slider->setGeometry(controlX(layout_), y, kControlWidth, kLineHeight);
       slider->setObjectName(QString("slider%1").arg(i));
       const SliderScale scale(port);
       slider->setRange(scale.minimum(), scale.maximum());

@@ -161,7 +161,7 @@ void WriteSmoothedData(uint8_t level, ByteSink& dest, int64_t start, int stride,
 }
 
 bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int mode,
-                   const WaveFormat& format, uint8_t level) {
+                   const WaveFormat& format, uint8_t level, std::string* reason) {
   if (start < 0 || length < 0 || format.bits != 16) return false;
   if (format.channels != 1 && format.channels != 2) return false;
   const uint16_t outChannels = mode == 3 ? 2 : 1;
@@ -173,7 +173,10 @@ bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int m
   const int64_t dataBytes = SmoothedLength(whole, level);
   if (dataBytes > kMaxWaveDataBytes) return false;
   platform::AtomicSave file(name);
-  if (!file.open()) return false;
+  if (!file.open()) {
+    if (reason) *reason = file.reason();
+    return false;
+  }
 
   const bool aiff = isAiffName(name);
   SaveSink sink(file);
@@ -181,6 +184,7 @@ bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int m
   const bool written = sink.write(header.data(), int64_t(header.size())) &&
                        copySmoothedData(level, sink, start, stride, outChannels, aiff, whole) &&
                        file.commit();
+  if (!written && reason) *reason = file.reason();
   return written;
 }
 

@@ -68,9 +68,10 @@ int64_t SmoothedLength(int64_t length);  // at effectiveSmoothLevel()
 
 // mode 3 writes both channels; any other mode one channel (for a stereo source, the one
 // that start selects). A length that ends in part of a frame is cut to whole frames.
-// True when the file was written.
+// True when the file was written; else `reason`, when given, gets the system's reason
+// (empty when the file itself did not fail).
 bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int mode,
-                   const WaveFormat& format, uint8_t level);
+                   const WaveFormat& format, uint8_t level, std::string* reason = nullptr);
 // With the open document's format and level; WriteFailed := 0, then 1 on any failure.
 void WriteWaveFile(const std::string& name, int64_t start, int64_t length, int mode);
 

@@ -57,9 +57,11 @@ KeyRange keyRange(int c, const KeymapSnapshot& s) {
   return {std::clamp(key - spread, 0, kTopKey), std::clamp(key + spread, 0, kTopKey)};
 }
 
-std::string smoothHint(int position) {
+std::string smoothPercent(int position) {
   const double percent = double(position) / kSmoothMax * 100.0;
-  return "Smooth level (" + std::to_string(platform::RoundHalfEven<int>(percent)) + "%)";
+  return std::to_string(platform::RoundHalfEven<int>(percent)) + "%";
 }
+
+std::string smoothHint(int position) { return "Smooth level (" + smoothPercent(position) + ")"; }
 
 }  // namespace exporting

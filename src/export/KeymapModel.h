@@ -53,6 +53,8 @@ KeyRange keyRange(int c, const KeymapSnapshot& s);
 // it, clamped to 0..127.
 int bankKey(int c, const KeymapSnapshot& s);
 
+// "50%" for position 30: how much of the loop end the smoothing takes.
+std::string smoothPercent(int position);
 // "Smooth level (50%)" for position 30.
 std::string smoothHint(int position);
 

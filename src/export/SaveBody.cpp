@@ -26,10 +26,19 @@ void recordSegment(const PlannedFile& file, const SaveJob& job, SaveResult& resu
 }  // namespace
 
 SaveResult runSave(const SaveJob& job) {
-  return runSave(job, [](const std::string& name, int64_t start, int64_t length, int mode,
-                         const analysis::WaveFormat& format, uint8_t level) {
-    return analysis::WriteWaveFile(name, start, length, mode, format, level);
+  std::string firstReason;
+  SaveResult result = runSave(job, [&firstReason](const std::string& name, int64_t start,
+                                                  int64_t length, int mode,
+                                                  const analysis::WaveFormat& format,
+                                                  uint8_t level) {
+    std::string reason;
+    const bool written =
+        analysis::WriteWaveFile(name, start, length, mode, format, level, &reason);
+    if (!written && firstReason.empty()) firstReason = reason;
+    return written;
   });
+  result.reason = firstReason;
+  return result;
 }
 
 SaveResult runSave(const SaveJob& job, const FileWriter& write) {

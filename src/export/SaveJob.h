@@ -86,6 +86,7 @@ struct SaveResult {
                                               std::vector<int32_t>(kSegmentFilesPerPass)};
   std::array<int32_t, 2> counts{};  // files of each pass
   std::vector<std::string> failedNames;
+  std::string reason;  // the system's reason for the first failed file, when it gave one
 
   bool failed() const { return filesFailed > 0; }
 };

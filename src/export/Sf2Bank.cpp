@@ -199,6 +199,8 @@ platform::SaveStatus WriteSf2Bank(const BankJob& job, const BankPass& pass) {
   return saveRiffFile(pass.name, sf2Layout(job, pass));
 }
 
-void ShowSf2SaveError() { platform::messageBox(platform::BoxIcon::Error, kSf2SaveErrorText); }
+void ShowSf2SaveError(const std::string& reason) {
+  platform::messageBox(platform::BoxIcon::Error, platform::withReason(kSf2SaveErrorText, reason));
+}
 
 }  // namespace exporting

@@ -23,7 +23,7 @@ std::string Sf2BankMisfit(const BankJob& job, const BankPass& pass);
 // bank that cannot be represented is refused before anything is written.
 platform::SaveStatus WriteSf2Bank(const BankJob& job, const BankPass& pass);
 
-// The error box, on the main thread.
-void ShowSf2SaveError();
+// The error box with the system's reason, on the main thread.
+void ShowSf2SaveError(const std::string& reason);
 
 }  // namespace exporting

@@ -16,9 +16,10 @@ BankSaveResult runBankSave(const BankJob& job) {
       result.failed.push_back(pass.name);
       result.reasons.push_back(status.reason);
       if (job.isDls)
-        platform::messageBox(platform::BoxIcon::Error, kBankWriteErrorText);
+        platform::messageBox(platform::BoxIcon::Error,
+                             platform::withReason(kBankWriteErrorText, status.reason));
       else
-        ShowSf2SaveError();
+        ShowSf2SaveError(status.reason);
       continue;
     }
     result.written.push_back(pass.name);

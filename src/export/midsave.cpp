@@ -8,7 +8,9 @@ namespace exporting {
 
 namespace {
 
-void ShowMidiSaveError() { platform::messageBox(platform::BoxIcon::Error, kMidiSaveErrorText); }
+void ShowMidiSaveError(const std::string& reason) {
+  platform::messageBox(platform::BoxIcon::Error, platform::withReason(kMidiSaveErrorText, reason));
+}
 
 const char* refusalText(MidiRefusal refusal) {
   return refusal == MidiRefusal::KeyOutOfRange ? kKeysExceededText : kNothingToSaveText;
@@ -32,7 +34,7 @@ MidiSaveResult runMidiSave(const MidiJob& job) {
     }
     result.failed.push_back(name);
     result.reasons.push_back(write.status.reason);
-    ShowMidiSaveError();
+    ShowMidiSaveError(write.status.reason);
   }
   return result;
 }

@@ -63,6 +63,10 @@ BoxButton cautiousAnswer(const std::vector<BoxButton>& buttons) {
   return buttons.empty() ? BoxButton::Ok : buttons.front();
 }
 
+std::string withReason(const std::string& text, const std::string& reason) {
+  return reason.empty() ? text : text + "\r\n\r\n" + reason;
+}
+
 BoxButton messageBox(BoxIcon icon, const std::string& text, std::vector<BoxButton> buttons,
                      const std::string& caption) {
   if (buttons.empty()) buttons.push_back(BoxButton::Ok);

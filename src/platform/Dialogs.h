@@ -56,6 +56,10 @@ BoxButton cautiousAnswer(const std::vector<BoxButton>& buttons);
 BoxButton messageBox(BoxIcon icon, const std::string& text,
                      std::vector<BoxButton> buttons = {BoxButton::Ok},
                      const std::string& caption = {});
+// A box's fixed text with the system's reason for a failure on a line of its own; the
+// text alone when there is no reason.
+std::string withReason(const std::string& text, const std::string& reason);
+
 // The plain message: the program's title, no icon, OK.
 void showMessage(const std::string& text);
 

@@ -22,7 +22,7 @@ TDLib::TDLib(std::string_view name) {
   if (!Library) {
     Unavailable = 1;
     static_cast<DXBridgeEntries&>(*this) = DXBridgeEntries{};
-    platform::messageBox(platform::BoxIcon::Error, "Error initialising DirectX plugins!");
+    platform::messageBox(platform::BoxIcon::Error, "Error initialising plug-ins!");
   }
 }
 

@@ -16,7 +16,7 @@
 // component's own box.
 class EHandInvalid : public std::runtime_error {
  public:
-  EHandInvalid() : std::runtime_error("Error initialising DirectX subsystem") {}
+  EHandInvalid() : std::runtime_error("Error initialising the plug-in host") {}
 };
 
 // The entry points, null until bound.

@@ -266,6 +266,46 @@ TEST_F(OpenDialogWindow, TheFirstSizeShowsAFileListWithItsSizesAndTheWindowGrows
   EXPECT_GT(view->viewport()->height(), listBefore.height());
 }
 
+// Size, Type and Date Modified each as wide as their title and their widest entry; the
+// name column takes the room that is left, so no room stays beside them unused.
+TEST_F(OpenDialogWindow, EveryColumnFitsItsContentsAndTheNameTakesWhatIsLeft) {
+  const std::string folder = fixtures::scratchPath("columns");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < 5; ++i)
+    std::ofstream(folder + "/kick " + std::to_string(i) + ".wav") << std::string(44 + i, 'x');
+  QTreeView* view = listedDetails(window, folder, 5);
+  ASSERT_NE(view, nullptr);
+  const QHeaderView* header = view->header();
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.font = view->font();
+  for (const int width : {900, 1200}) {
+    SCOPED_TRACE(width);
+    window.resize(width, window.height());
+    settleLayouts();
+    // The entries' types and dates arrive from the model's own thread.
+    QTest::qWait(200);
+    settleLayouts();
+    int right = 0;
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      right = std::max(right, header->sectionViewportPosition(column) + header->sectionSize(column));
+      if (column == 0) continue;
+      SCOPED_TRACE(view->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+      for (int row = 0; row < 5; ++row) {
+        const QModelIndex entry = view->model()->index(row, column, view->rootIndex());
+        EXPECT_GE(header->sectionSize(column),
+                  view->itemDelegate()->sizeHint(option, entry).width())
+            << entry.data().toString().toStdString();
+      }
+    }
+    EXPECT_EQ(right, view->viewport()->width());
+    EXPECT_GT(header->sectionSize(0), header->sectionSizeHint(0));
+  }
+}
+
 TEST_F(OpenDialogWindow, SeveralSelectedFilesShowTheFocusedOneAndPlayNothing) {
   const std::string first = soxTone("first.wav", 44100, 2, 16);
   const std::string second = soxTone("second.wav", 22050, 1, 16);

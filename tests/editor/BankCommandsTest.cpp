@@ -141,6 +141,35 @@ TEST_F(BankCommands, LinkedStereoDlsIsRefusedGigIsWritten) {
   EXPECT_EQ(fs::file_size(T / "kit.gig"), 20602u);
 }
 
+// A bank that cannot be written says so with its box, then why, on a line of its own.
+TEST_F(BankCommands, AFailedBankSaysTheSystemsReason) {
+  const struct {
+    const char* name;
+    const char* text;
+  } rows[] = {
+      {"kit.sf2", "Error saving SoundFont file;\r\nMay be insufficent disk space or file may be "
+                  "open\r\n\r\nIs a directory"},
+      {"kit.dls", "Error writing file - may already be in use, or insufficient disk space?"
+                  "\r\n\r\nIs a directory"},
+      {"kit.gig", "Error writing file - may already be in use, or insufficient disk space?"
+                  "\r\n\r\nIs a directory"},
+  };
+  scenarioA();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    dialogs().reset();
+    saveDialogs().reset();
+    fs::create_directories(T / row.name);
+    saveDialogs().answerPath((T / row.name).string());
+    dialogs().answer(BoxButton::Ok);
+    window->SaveSFItemClick();
+    waitForSave();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{row.text});
+    EXPECT_TRUE(fs::is_directory(T / row.name));
+    EXPECT_FALSE(doc::Busy);
+  }
+}
+
 // Linked stereo with the left item unticked is saved as the right channel alone, every
 // point 2 bytes on: one file, kitR, of one-channel samples. With both ticked, one bank.
 TEST_F(BankCommands, AnUntickedChannelItemSavesTheOtherChannelApart) {
@@ -345,7 +374,7 @@ TEST_F(PinnacleCommands, FailuresWriteNoBankAndSaySo) {
     dialogs().answer(BoxButton::Ok);
     save();
     EXPECT_FALSE(fs::is_regular_file(T / "b.pbf"));
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{kWriteError});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(kWriteError) + "\r\n\r\nIs a directory"});
     EXPECT_EQ(dialogs().boxes().at(0).request.icon, platform::BoxIcon::Error);
   }
 }

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "analysis/Document.h"
@@ -31,6 +34,8 @@
 #include "support/EnvVar.h"
 #include "support/MainFormFixture.h"
 #include "editor/Settings.h"
+#include "editor/forms/HintPanel.h"
+#include "editor/forms/Preferences.h"
 #include "editor/forms/QtDesktop.h"
 #include "platform/Help.h"
 #include "platform/Shell.h"
@@ -87,6 +92,8 @@ TEST_F(MainFormFrame, TheFormatStatusNamesBitsRateAndChannels) {
   }
 }
 
+void expectTheHintPanelTakesTheRoomLeft(TMainForm& window);
+
 TEST_F(MainFormFrame, TheStatusBarHasFourPanelsWithTheirStartTexts) {
   const auto window = startWindow();
   struct {
@@ -108,14 +115,64 @@ TEST_F(MainFormFrame, TheStatusBarHasFourPanelsWithTheirStartTexts) {
     window->resize(windowWidth, 480);
     QApplication::processEvents();
     ASSERT_EQ(window->width(), windowWidth);
-    // The work area's layout gives the hint panel the window's width less 310, less what
-    // the zoom panel takes beyond its 20.
-    panels[0].width = windowWidth - 310 - (zoom->width() - 20);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(window->StatusPanel(i)->width(), panels[i].width);
+      if (i > 0) {
+        EXPECT_EQ(window->StatusPanel(i)->width(), panels[i].width);
+      }
       EXPECT_EQ(window->StatusPanel(i)->text(), panels[i].text);
     }
+    expectTheHintPanelTakesTheRoomLeft(*window);
+  }
+}
+
+// The hint panel takes the room the window gives it: it reaches to panel 1, and past
+// panel 3 only the bar's size grip is left.
+void expectTheHintPanelTakesTheRoomLeft(TMainForm& window) {
+  const QRect hint = window.StatusPanel(0)->geometry();
+  const QRect first = window.StatusPanel(1)->geometry();
+  const QRect second = window.StatusPanel(2)->geometry();
+  const QRect last = window.StatusPanel(3)->geometry();
+  EXPECT_EQ(first.left() - hint.right(), second.left() - first.right());
+  const QWidget* grip = window.statusBar()->findChild<QSizeGrip*>();
+  const int gripWidth = grip && grip->isVisible() ? grip->width() : 0;
+  EXPECT_LE(window.statusBar()->width() - last.right(), gripWidth + 12);
+}
+
+// A hint longer than the panel ends in "…" and the whole hint is the panel's tooltip; one
+// that fits reads whole, with no tooltip.
+TEST_F(MainFormFrame, AHintTooLongForItsPanelEndsInAnEllipsisWithTheWholeHintAsTooltip) {
+  const auto window = startWindow();
+  const QString hint =
+      "Tick to ensure division points are automatically adjusted to the nearest zero "
+      "crossing";
+  auto* panel = qobject_cast<HintPanel*>(window->StatusPanel(0));
+  ASSERT_NE(panel, nullptr);
+  for (const int windowWidth : {640, 1400}) {
+    SCOPED_TRACE(windowWidth);
+    window->resize(windowWidth, 480);
+    QApplication::processEvents();
+    QStatusTipEvent tip(hint);
+    QApplication::sendEvent(window.get(), &tip);
+    QApplication::processEvents();
+    expectTheHintPanelTakesTheRoomLeft(*window);
+    EXPECT_EQ(panel->text(), hint);
+    const int room = panel->contentsRect().width();
+    const bool fits = QFontMetrics(panel->font()).horizontalAdvance(hint) <= room;
+    EXPECT_EQ(fits, windowWidth == 1400);
+    const QString shown = panel->shownText();
+    EXPECT_LE(QFontMetrics(panel->font()).horizontalAdvance(shown), room);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), panel->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(panel, &help);
+    if (fits) {
+      EXPECT_EQ(shown, hint);
+      EXPECT_EQ(panel->toolTip(), "");
+      continue;
+    }
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(hint.startsWith(shown.chopped(1)));
+    EXPECT_GT(shown.size(), 20);
+    EXPECT_EQ(panel->toolTip(), hint);
   }
 }
 
@@ -468,19 +525,34 @@ TEST_F(MainFormFrame, TheHomePageThatCannotOpenNamesItsAddress) {
   EXPECT_EQ(dialogs().boxes().size(), 1u);
 }
 
+// The help document is looked for beside the program, whatever folder the shell
+// started it in; the box names that place, for Help, F1, Tips and a Help button alike.
 TEST_F(MainFormFrame, HelpWithoutItsDocumentSaysWhereItLooked) {
   QtHelp help;
   platform::installHelp(&help);
   const QString before = QDir::currentPath();
   QDir::setCurrent(QString::fromStdString(tempFolder.string()));
   const auto window = startWindow();
-  dialogs().answer(BoxButton::Ok);
-  window->action("HelpFileItem")->trigger();
+  const std::string expected =
+      "Unable to open help file " +
+      (std::filesystem::canonical("/proc/self/exe").parent_path() / "Bracken.hlp").string();
+  TForm4 preferences(*window);
+  const std::vector<std::pair<const char*, std::function<void()>>> asks = {
+      {"Help", [&] { window->action("HelpFileItem")->trigger(); }},
+      {"F1", [&] { window->findChild<QAction*>("HelpKey")->trigger(); }},
+      {"Tips", [&] { window->action("TipItem")->trigger(); }},
+      {"Preferences' Help button", [&] { preferences.Button6->click(); }},
+  };
+  for (const auto& [what, ask] : asks) {
+    SCOPED_TRACE(what);
+    dialogs().reset();
+    dialogs().answer(BoxButton::Ok);
+    ask();
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
+    EXPECT_EQ(dialogs().boxes()[0].request.text, expected);
+  }
   QDir::setCurrent(before);
-  ASSERT_EQ(dialogs().boxes().size(), 1u);
-  EXPECT_EQ(dialogs().boxes()[0].request.icon, BoxIcon::Error);
-  EXPECT_EQ(dialogs().boxes()[0].request.text,
-            "Unable to open help file " + (tempFolder / "Bracken.hlp").string());
 }
 
 class RecordingHelp final : public platform::Help {

@@ -200,7 +200,8 @@ TEST_F(MidiCommands, AFailedWriteShowsItsBoxOnceAndTheChainGoesOn) {
   window->SaveSFMClick();
   waitForSave();
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error saving midi file;\r\nMay be insufficent "
-                                                 "disk space\r\nor file of same name may be open"});
+                                                 "disk space\r\nor file of same name may be open"
+                                                 "\r\n\r\nIs a directory"});
   ASSERT_EQ(dialogs().boxes().size(), 1u);
   EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
   EXPECT_EQ(dialogs().boxes()[0].request.buttons, std::vector<BoxButton>{BoxButton::Ok});

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -143,6 +146,44 @@ TEST_F(PointFilesWindow, CancelledDialogsDoNothing) {
   EXPECT_TRUE(fs::is_empty(T));
   EXPECT_TRUE(boxTexts().empty());
   EXPECT_EQ(modalDialogs().shown().size(), 2u);
+}
+
+// Shows each dialog for real and notes where it stood before it is cancelled.
+class PlacedDialogs final : public platform::ModalDialogService {
+ public:
+  platform::DialogResult execute(platform::ModalDialog& dialog) override {
+    QTimer::singleShot(0, [this, &dialog] {
+      if (const QWidget* shown = QApplication::activeModalWidget())
+        placed.emplace_back(dialog.dialogName(), shown->frameGeometry());
+      dialog.end(platform::DialogResult::Cancel);
+    });
+    return dialog.runModal();
+  }
+  std::vector<std::pair<std::string, QRect>> placed;
+};
+
+// Both point-file dialogs open centred on the main window, as the program's other
+// dialogs do, not over its top-left corner.
+TEST_F(PointFilesWindow, TheDialogsOpenCentredOnTheWindow) {
+  window->setGeometry(200, 150, 700, 500);
+  window->show();
+  QCoreApplication::processEvents();
+  PlacedDialogs placedDialogs;
+  platform::installModalDialogService(&placedDialogs);
+  window->SavePointClick();
+  window->OpenPointClick();
+  platform::installModalDialogService(&modalDialogs());
+  const QPoint centre = window->frameGeometry().center();
+  ASSERT_EQ(placedDialogs.placed.size(), 2u);
+  for (const auto& [name, frame] : placedDialogs.placed) {
+    SCOPED_TRACE(name);
+    // Within the frames' few pixels: the dialog's frame is not known before it shows.
+    EXPECT_LE((frame.center() - centre).manhattanLength(), 6)
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+  }
+  EXPECT_TRUE(fs::is_empty(T));
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ const char kFileFailed[] =
 const char kFilesFailed[] =
     "Error saving files!\r\n\r\nFiles of may be open in another program, or their read only "
     "file attributes set.\r\n\r\nSave under a different name?";
+// A failed save's box: its fixed text, then the system's reason on a line of its own.
+std::string failedBecause(const char* text, const char* reason) {
+  return std::string(text) + "\r\n\r\n" + reason;
+}
 
 using editor_testing::monoSource;
 using editor_testing::readFile;
@@ -215,7 +219,7 @@ TEST_F(SaveCommands, AFailedSaveAsksOnceNoKeepsTheMarkYesOffersSaveAs) {
 
     ASSERT_EQ(dialogs().boxes().size(), 1u);
     const platform::BoxRequest& asked = dialogs().boxes()[0].request;
-    EXPECT_EQ(asked.text, kFileFailed);
+    EXPECT_EQ(asked.text, failedBecause(kFileFailed, "Is a directory"));
     EXPECT_EQ(asked.icon, platform::BoxIcon::Error);
     EXPECT_EQ(asked.buttons, (std::vector<BoxButton>{BoxButton::Yes, BoxButton::No}));
     EXPECT_EQ(title(), "folder* - Brackenloop");
@@ -224,6 +228,20 @@ TEST_F(SaveCommands, AFailedSaveAsksOnceNoKeepsTheMarkYesOffersSaveAs) {
     EXPECT_TRUE(fs::is_directory(T / "folder"));
     EXPECT_EQ(saveDialogs().shown().size(), answer == BoxButton::Yes ? 1u : 0u);
   }
+}
+
+// The file's folder went while the sample was open: Save says so and why.
+TEST_F(SaveCommands, AFailedSaveGivesTheSystemsReasonOnALineOfItsOwn) {
+  fs::create_directories(T / "gone");
+  loadMono(1000, (T / "gone" / "loop.wav").string());
+  fs::remove_all(T / "gone");
+  dialogs().answer(BoxButton::No);
+  window->SaveitemClick();
+  waitForSave();
+  ASSERT_EQ(dialogs().boxes().size(), 1u);
+  EXPECT_EQ(dialogs().boxes()[0].request.text,
+            failedBecause(kFileFailed, "No such file or directory"));
+  EXPECT_FALSE(fs::exists(T / "gone"));
 }
 
 TEST_F(SaveCommands, EveryWayThroughSaveReportsToTheHandShakeOnce) {
@@ -405,7 +423,7 @@ TEST_F(SaveCommands, AFailedPartSaveAsksAndYesRunsItsCommandAgain) {
     waitForSave();
 
     ASSERT_EQ(dialogs().boxes().size(), 1u);
-    EXPECT_EQ(dialogs().boxes()[0].request.text, c.question);
+    EXPECT_EQ(dialogs().boxes()[0].request.text, failedBecause(c.question, "Is a directory"));
     EXPECT_EQ(saveDialogs().shown().size(), 2u);
     EXPECT_FALSE(doc::WriteFailed);
     EXPECT_FALSE(doc::Busy);

@@ -186,7 +186,9 @@ TEST_F(DlsBankTest, NoGuidNoFile) {
   EXPECT_EQ(result.failed, std::vector<std::string>{path("kit.gig")});
   EXPECT_TRUE(std::filesystem::is_empty(folder()));
   ASSERT_EQ(testing_support::dialogs().boxes().size(), 1u);
-  EXPECT_EQ(testing_support::dialogs().boxes()[0].request.text, exporting::kBankWriteErrorText);
+  EXPECT_EQ(testing_support::dialogs().boxes()[0].request.text,
+            std::string(exporting::kBankWriteErrorText) +
+                "\r\n\r\nno random bytes for the instrument's IDs");
 }
 
 // Wave names take the digits of the pass's points in use + 1, points outside the region

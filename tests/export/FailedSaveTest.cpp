@@ -89,7 +89,8 @@ TEST_F(FailedSave, MidiTemplateKeepsTheOldFile) {
               const exporting::MidiSaveResult result = exporting::runMidiSave(job);
               const auto& boxes = testing_support::dialogs().boxes();
               return result.failed.size() == 1 && boxes.size() == 1 &&
-                     boxes[0].request.text == exporting::kMidiSaveErrorText &&
+                     boxes[0].request.text ==
+                         std::string(exporting::kMidiSaveErrorText) + "\r\n\r\nFile too large" &&
                      boxes[0].request.icon == platform::BoxIcon::Error &&
                      result.reasons[0] == "File too large";
             }),

@@ -96,7 +96,7 @@ TEST_F(MidiSave, AFolderInTheWayGivesTheErrorBoxAndTheNextPassRuns) {
   ASSERT_EQ(dialogs().boxes().size(), 1u);
   EXPECT_EQ(dialogs().boxes()[0].request.text,
             "Error saving midi file;\r\nMay be insufficent disk space\r\nor file of same name "
-            "may be open");
+            "may be open\r\n\r\nIs a directory");
   EXPECT_EQ(dialogs().boxes()[0].request.icon, platform::BoxIcon::Error);
   ASSERT_EQ(result.failed.size(), 1u);
   EXPECT_EQ(result.reasons[0], "Is a directory");

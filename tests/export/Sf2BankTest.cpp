@@ -236,7 +236,10 @@ TEST_F(Sf2BankTest, ZonesUpToWhatTheBagIndexesCountAndNoMore) {
     for (const auto& box : testing_support::dialogs().boxes()) boxes.push_back(box.request.text);
     if (!row.saved) {
       EXPECT_EQ(result.failed, std::vector<std::string>{path("old.sf2")});
-      EXPECT_EQ(boxes, std::vector<std::string>{exporting::kSf2SaveErrorText});
+      // The writer's refusal is the reason the box gives.
+      EXPECT_EQ(boxes, std::vector<std::string>{std::string(exporting::kSf2SaveErrorText) +
+                                                "\r\n\r\na count or an index past its 16-bit "
+                                                "field"});
       EXPECT_EQ(readFile(path("old.sf2")), (std::vector<uint8_t>{'o', 'l', 'd'}));
       return;
     }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QRect>
 #include <QSlider>
 #include <QWidget>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "BridgeFixture.h"
@@ -182,6 +185,72 @@ TEST_F(HostPresets, AFailedStoreKeepsTheOldPresetAndLeavesNoFile) {
   EXPECT_EQ(bridge->SavePersistData("Kept"), 0);
   EXPECT_EQ(readText(kept),
             "ladspa-preset 1\nid=9901\n2=1\n3=25\n4=1000\n5=11025\n6=8\n7=3\n8=1\n9=200\n11=-2\n");
+}
+
+// Every control name of every installed effect reads whole on its page, wrapped where it
+// is long, with the whole name as its tooltip; the page the program sizes its window by
+// holds every row.
+TEST_F(HostPresets, EveryInstalledEffectsControlNamesReadWholeOnItsPages) {
+  if (const std::string why = systemPluginsMissing(); !why.empty()) GTEST_SKIP() << why;
+  // Plug-ins whose own clean-up the address sanitizer stops: it frees what it did not
+  // allocate. Set up outside the sanitizer they run; here their names go unwalked.
+  const std::set<std::string> unsafe = {"hermes_filter_1200.so"};
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/ladspa"))
+    if (entry.path().extension() == ".so" && !unsafe.count(entry.path().filename().string()))
+      files.push_back(entry.path());
+  scanOnly(files);
+  host.resize(1000, 1000);
+  host.show();
+  int names = 0;
+  int longNames = 0;
+  for (int plugin = 0; plugin < bridge->GetNumPlugs(); ++plugin) {
+    const std::u16string title = nameAt(plugin);
+    SCOPED_TRACE(std::string(title.begin(), title.end()));
+    bool ready = false;
+    for (const int channels : {1, 2}) {
+      bridge->SetSampleParams(16, 44100, channels);
+      if ((ready = bridge->SetupFilter(int16_t(plugin), &host) == 0)) break;
+    }
+    if (!ready) continue;
+    const QSize sheet(bridge->GetSheetSizeX(0), bridge->GetSheetSizeY(0));
+    for (int page = 0; page < bridge->GetNumPages(); ++page) {
+      bridge->ShowPage(page);
+      for (QWidget* shownPage : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!shownPage->isVisibleTo(&host)) continue;
+        EXPECT_EQ(shownPage->size(), sheet);
+        const std::vector<QSlider*> sliders = shown<QSlider>(host);
+        const std::vector<QCheckBox*> toggles = shown<QCheckBox>(host);
+        int controlLeft = sheet.width();
+        for (const QWidget* control : sliders) controlLeft = std::min(controlLeft, control->x());
+        for (const QWidget* control : toggles) controlLeft = std::min(controlLeft, control->x());
+        for (const QLabel* name : shownPage->findChildren<QLabel*>()) {
+          if (name->objectName().startsWith("value")) continue;
+          SCOPED_TRACE(name->text().toStdString());
+          ++names;
+          if (name->text().size() > 20) ++longNames;
+          EXPECT_EQ(name->toolTip(), name->text());
+          EXPECT_TRUE(QRect(QPoint(0, 0), sheet).contains(name->geometry()));
+          EXPECT_LE(name->geometry().right(), controlLeft);
+          // On one line its whole width; wrapped, every line and every word (a line
+          // never breaks inside one).
+          if (!name->wordWrap()) {
+            EXPECT_LE(name->sizeHint().width(), name->width());
+            continue;
+          }
+          EXPECT_LE(name->heightForWidth(name->width()), name->height());
+          for (const QString& word : name->text().split(' ', Qt::SkipEmptyParts))
+            EXPECT_LE(name->fontMetrics().horizontalAdvance(word), name->contentsRect().width())
+                << word.toStdString();
+        }
+      }
+    }
+    bridge->KillPage(0);
+    bridge->KillFilter(0);
+  }
+  // The walk met names that a narrow column would cut.
+  EXPECT_GT(names, 100);
+  EXPECT_GT(longNames, 10);
 }
 
 TEST_F(HostPresets, PagesHoldEightControlsEachAndStartAtTheDefaults) {

@@ -156,9 +156,11 @@ TEST_F(ProcessCommands, OptionDialogsRepaintThePlayCursorColumnWhenShown) {
 TEST_F(ProcessCommands, TheQuantiseSliderShowsTheBitsItKeeps) {
   TBitForm bit;
   ASSERT_NE(bit.LevelReading, nullptr);
-  EXPECT_EQ(bit.LevelReading->text().toStdString(), "4 bits");  // the start level
-  const std::vector<std::pair<int, std::string>> rows = {
-      {8, "8 bits"}, {0, "0 bits (silence)"}, {1, "1 bit"}, {5, "5 bits"}};
+  EXPECT_EQ(bit.LevelReading->text().toStdString(), "Level: 4 bits");  // the start level
+  const std::vector<std::pair<int, std::string>> rows = {{8, "Level: 8 bits"},
+                                                         {0, "Level: 0 bits (silence)"},
+                                                         {1, "Level: 1 bit"},
+                                                         {5, "Level: 5 bits"}};
   for (const auto& [level, want] : rows) {
     SCOPED_TRACE(level);
     bit.TrackBar1->setValue(level);

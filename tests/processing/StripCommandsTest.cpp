@@ -195,7 +195,7 @@ TEST_F(StripCommands, TheDialogStartsFromTheLastGapAndKeepsWhatCancelSaw) {
   EXPECT_EQ(editor::settings.StripGap, 99999);
 }
 
-// Beside the sliders: the quiet frames a later run needs (channels x gap) and the level
+// Under the sliders, named: the quiet frames a later run needs (channels x gap) and the level
 // below which a frame is quiet, 20 log10(t / 32768) dB of full scale.
 TEST_F(StripCommands, TheSlidersShowTheQuietFramesAndTheLevel) {
   struct Row {
@@ -205,10 +205,11 @@ TEST_F(StripCommands, TheSlidersShowTheQuietFramesAndTheLevel) {
     std::string gapShown;
     std::string thresholdShown;
   };
-  const std::vector<Row> rows = {{1, 2000, 20, "2000 frames", "20 (-64.3 dBFS)"},
-                                 {2, 2000, 1, "4000 frames", "1 (-90.3 dBFS)"},
-                                 {2, 15000, 61, "30000 frames", "61 (-54.6 dBFS)"},
-                                 {1, 10, 2, "10 frames", "2 (-84.3 dBFS)"}};
+  const std::vector<Row> rows = {
+      {1, 2000, 20, "Gap: 2000 frames", "Threshold: 20 (-64.3 dBFS)"},
+      {2, 2000, 1, "Gap: 4000 frames", "Threshold: 1 (-90.3 dBFS)"},
+      {2, 15000, 61, "Gap: 30000 frames", "Threshold: 61 (-54.6 dBFS)"},
+      {1, 10, 2, "Gap: 10 frames", "Threshold: 2 (-84.3 dBFS)"}};
   const uint16_t channels = doc::SampleChannels;
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.channels) + " channels, gap " + std::to_string(r.gap));

@@ -11,6 +11,7 @@
 #include "editor/forms/MainBlock.h"
 #include "editor/forms/MainForm.h"
 #include "processing/TDLib.h"
+#include "processing/forms/ProcessForm.h"
 #include "support/CancellingOpenDialog.h"
 #include "support/EnvVar.h"
 #include "support/PlayerStandIn.h"
@@ -23,7 +24,7 @@ using platform::BoxButton;
 using platform::BoxIcon;
 using testing_support::dialogs;
 
-constexpr char kFailure[] = "Error initialising DirectX plugins!";
+constexpr char kFailure[] = "Error initialising plug-ins!";
 
 std::vector<std::string> lines(const char* text) {
   std::vector<std::string> out;
@@ -142,6 +143,35 @@ TEST(TDLib, AtStartUpItsBoxComesBeforeAnyOfTheCreateHandler) {
 TEST(TDLib, TheWindowOffersPluginsWhenTheLibraryBinds) {
   EXPECT_FALSE(startAndClose("DXBridgeFake.dll"));
   EXPECT_TRUE(dialogs().boxes().empty());
+}
+
+// The plug-ins here are LADSPA effects: no text the user meets names DirectX.
+TEST(TDLib, ItsTextsNamePlugInsAndNotDirectX) {
+  std::optional<platform::Library> keep = platform::Library::load("DXBridgeFake.dll");
+  ASSERT_TRUE(keep);
+  const auto script = keep->function<void(const char*)>("FakeBridgeScript");
+  ASSERT_TRUE(script);
+  script("reset\ninit=1\n");
+  dialogs().answer(BoxButton::Ok);
+  EXPECT_TRUE(startAndClose("DXBridgeFake.dll"));
+  script("reset\n");
+  std::vector<std::string> texts;
+  for (const auto& box : dialogs().boxes()) texts.push_back(box.request.text);
+  const TProcessForm progress([] {});
+  const struct {
+    const char* where;
+    std::string text;
+    const char* expected;
+  } rows[] = {
+      {"the host's list failed", texts.empty() ? "" : texts[0], "Error initialising plug-ins!"},
+      {"the progress window", progress.CoolLabel1->text().toStdString(), "Processing plug-in:"},
+      {"a missing entry point", EHandInvalid().what(), "Error initialising the plug-in host"},
+  };
+  EXPECT_EQ(texts.size(), 1u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.where);
+    EXPECT_EQ(row.text, row.expected);
+  }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST_F(FontSaveThreads, PassesWriteWhileTheMainThreadWorks) {
         exporting::KeymapNote = int(60 + seen % 12);
       });
   EXPECT_TRUE(ended);
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{exporting::kSf2SaveErrorText});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{std::string(exporting::kSf2SaveErrorText) +
+                                                  "\r\n\r\nIs a directory"});
   EXPECT_EQ(result.failed, std::vector<std::string>{(folder / "xL.sf2").string()});
   ASSERT_EQ(result.written, std::vector<std::string>{(folder / "xR.sf2").string()});
   EXPECT_GT(std::filesystem::file_size(folder / "xR.sf2"), 176400u);

@@ -44,7 +44,8 @@ TEST_F(MidiSaveThreads, PassesWriteWhileTheMainThreadWorks) {
         exporting::KeymapInterval = int(seen % 7);
       });
   EXPECT_TRUE(ended);
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{exporting::kMidiSaveErrorText});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{std::string(exporting::kMidiSaveErrorText) +
+                                                  "\r\n\r\nIs a directory"});
   EXPECT_EQ(result.failed, std::vector<std::string>{(folder / "xL.mid").string()});
   ASSERT_EQ(result.written, std::vector<std::string>{(folder / "xR.mid").string()});
   // Header 14, track head 8, name 15, 4/4 8, tempo 7, filter pair 8, three notes of 9,

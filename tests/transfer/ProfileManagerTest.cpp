@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -321,6 +322,32 @@ TEST_F(ProfileManagerTest, ProtocolRules) {
     EXPECT_EQ(!form->CheckBox5->isHidden(), row.openLoop);
   }
   EXPECT_EQ(form->ComboBox4->itemText(3), "Yamaha EX SCSI (needs MIDI out)");
+}
+
+// With no profile stored the first show loads none, yet the controls follow the shown
+// protocol, MIDI Sample Dump: its MIDI controls on, the SCSI ones and their labels off.
+TEST_F(ProfileManagerTest, TheFirstShowOnAFreshStoreEnablesWhatTheShownProtocolUses) {
+  start();
+  form->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->ComboBox1->currentText(), "No Presets Stored");
+  EXPECT_EQ(form->ComboBox4->currentText(), "Generic MIDI SDS");
+  const struct {
+    const char* what;
+    const QWidget* control;
+    bool enabled;
+  } rows[] = {
+      {"MIDI input", form->cmbInput, true},       {"its label", form->InputLabel, true},
+      {"MIDI output", form->cmbOutput, true},     {"its label", form->OutputLabel, true},
+      {"channel", form->UpDown1, true},           {"its label", form->ChannelLabel, true},
+      {"SCSI adaptor", form->cmbHaid, false},     {"its label", form->HaidLabel, false},
+      {"SCSI device", form->cmbDevice, false},    {"its label", form->DeviceLabel, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.control->isEnabled(), row.enabled);
+  }
+  EXPECT_TRUE(form->CheckBox5->isVisible());
 }
 
 TEST_F(ProfileManagerTest, ATypeFiveProfileMakesTheAkaiDriverActive) {

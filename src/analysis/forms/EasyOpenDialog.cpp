@@ -139,15 +139,14 @@ void TOdForm::buildOpenDialog() {
 }
 
 // A file list's room: a dozen rows of the details view, with every column whole; the
-// window grows to it and can be made larger.
+// window grows to it and can be made larger. The dialog's own Size width is made for
+// "128.88 GB" and cuts "172.31 KiB", so that column's room is counted for the longer.
 void TOdForm::giveTheListRoom() {
   auto* view = OpenDialog->findChild<QTreeView*>("treeView");
   if (!view) return;
   constexpr int kSizeColumn = 1;
   constexpr int kRows = 12;
   QHeaderView* header = view->header();
-  // The dialog's own width is made for "128.88 GB" and cuts "172.31 KiB".
-  header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
   const QFontMetrics metrics(view->font());
   const QStyle* style = view->style();
   const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
@@ -160,6 +159,12 @@ void TOdForm::giveTheListRoom() {
                            style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view)) + 4;
   view->setMinimumSize(width + scrollBar + frame,
                        header->sizeHint().height() + kRows * row + scrollBar + frame);
+  // The dialog's own widths cut "WAV audio" and the dates whatever room the view has:
+  // every column after the name fits its contents, and the name takes what is left.
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int section = 1; section < header->count(); ++section)
+    header->setSectionResizeMode(section, QHeaderView::ResizeToContents);
 }
 
 bool TOdForm::execute() {

@@ -421,7 +421,6 @@ class TMainForm : public QMainWindow,
   void buildToolbars();
   void buildWorkArea();
   void buildStatusBar();
-  int hintPanelWidth() const;
   void buildHelpKey();
   void buildCommand(const editor::CommandSpec& command);
   QAction* makeAction(const editor::CommandSpec& command);

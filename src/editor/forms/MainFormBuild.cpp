@@ -27,6 +27,7 @@
 #include "editor/ButtonPictures.h"
 #include "editor/MainFormCommands.h"
 #include "editor/forms/CountBox.h"
+#include "editor/forms/HintPanel.h"
 #include "editor/forms/LocatorButton.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/NotchSlider.h"
@@ -57,7 +58,8 @@ struct PanelLayout {
   const char* text;
 };
 
-constexpr PanelLayout kPanels[] = {{365, "Hint"}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
+// Panel 0, the hint, has no width of its own: it takes what the others leave.
+constexpr PanelLayout kPanels[] = {{0, "Hint"}, {150, "No File Loaded"}, {90, ""}, {20, "x1.0"}};
 // The sensitivity slider's least width: a drag of it still picks out a percentage.
 constexpr int kSliderMinimumWidth = 120;
 // The widest tempo text of a loop: five digits before the point.
@@ -336,11 +338,15 @@ void TMainForm::buildWorkArea() {
 void TMainForm::buildStatusBar() {
   statusBar()->setObjectName("StatusBar");
   for (int i = 0; i < 4; ++i) {
-    auto* panel = new QLabel(kPanels[i].text, statusBar());
+    // The hint panel stretches into what the other three leave.
+    QLabel* panel = i == 0 ? new HintPanel(statusBar()) : new QLabel(statusBar());
+    panel->setText(kPanels[i].text);
     panel->setObjectName(QString("StatusPanel%1").arg(i));
-    panel->setFixedWidth(kPanels[i].width);
-    if (i > 0) panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    statusBar()->addWidget(panel);
+    if (i > 0) {
+      panel->setFixedWidth(kPanels[i].width);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    statusBar()->addWidget(panel, i == 0 ? 1 : 0);
     panels_[i] = panel;
   }
   // The zoom text starts right inside the frame, which holds exactly the widest one.
@@ -348,13 +354,6 @@ void TMainForm::buildStatusBar() {
   zoom->setIndent(0);
   const double textWidth = QFontMetricsF(statusBar()->font()).horizontalAdvance(kWidestZoomText);
   zoom->setFixedWidth(int(std::ceil(textWidth)) + 2 * zoom->frameWidth());
-}
-
-// Panel 0 takes what is left; the zoom panel's room beyond its designed width comes out
-// of it.
-int TMainForm::hintPanelWidth() const {
-  const int zoomBeyondDesign = panels_[3] ? panels_[3]->width() - kPanels[3].width : 0;
-  return std::max(0, width() - 310 - zoomBeyondDesign);
 }
 
 QAction* TMainForm::action(const std::string& name) const {

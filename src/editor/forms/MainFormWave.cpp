@@ -184,7 +184,6 @@ void TMainForm::epImagePanel1Resize() {
   Button19->move(leftX, buttonTop);
   Button21->move(rightX, buttonTop);
   doc::WaveDirty = true;
-  if (QLabel* hint = StatusPanel(0)) hint->setFixedWidth(hintPanelWidth());
   updateWaveBoxes();
 }
 

@@ -17,6 +17,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <string>
+
 #include "analysis/Document.h"
 #include "editor/Player.h"
 #include "editor/PreferencesPreview.h"
@@ -25,6 +28,7 @@
 #include "platform/GdiCanvas.h"
 #include "platform/Help.h"
 #include "platform/forms/QtChoosers.h"
+#include "platform/forms/SliderReading.h"
 
 namespace {
 
@@ -79,14 +83,22 @@ QSlider* slider(QWidget* parent, const char* name, int most) {
   return bar;
 }
 
-QWidget* sliderRow(QWidget* parent, const char* label, QSlider* bar) {
+// The caption, the slider, its ends under it, and under those its reading.
+QWidget* sliderRow(QWidget* parent, const char* label, QSlider* bar, const char* readingName,
+                   const std::string& name, std::function<std::string(int)> reading) {
   auto* row = new QWidget(parent);
   auto* layout = new QGridLayout(row);
   layout->addWidget(new QLabel(label, row), 0, 0, 1, 2);
   layout->addWidget(bar, 1, 0, 1, 2);
   layout->addWidget(new QLabel("Min", row), 2, 0, Qt::AlignLeft);
   layout->addWidget(new QLabel("Max", row), 2, 1, Qt::AlignRight);
+  layout->addWidget(platform::sliderReading(bar, readingName, name, std::move(reading)), 3, 0, 1,
+                    2, Qt::AlignHCenter);
   return row;
+}
+
+std::string secondsReading(int seconds) {
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
 }  // namespace
@@ -194,8 +206,10 @@ void TForm4::buildDevicesPage() {
   TrackBar951 = slider(page, "TrackBar951", kMostBufferSeconds);
   TrackBar952 = slider(page, "TrackBar952", kMostBuffers);
   auto* row = new QHBoxLayout;
-  row->addWidget(sliderRow(page, "Buffer size:", TrackBar951));
-  row->addWidget(sliderRow(page, "Buffers:", TrackBar952));
+  row->addWidget(sliderRow(page, "Buffer size:", TrackBar951, "BufferSizeReading", "Buffer size",
+                           secondsReading));
+  row->addWidget(sliderRow(page, "Buffers:", TrackBar952, "BuffersReading", "Buffers",
+                           [](int count) { return std::to_string(count); }));
   layout->addLayout(row);
   Tabsheep->addTab(page, "Devices");
 }

@@ -1,7 +1,7 @@
 #include "editor/forms/QtDesktop.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,7 +11,8 @@
 
 namespace {
 
-QString helpFile() { return QDir::currentPath() + "/Bracken.hlp"; }
+// Beside the program: the folder the shell started in is anybody's.
+QString helpFile() { return QCoreApplication::applicationDirPath() + "/Bracken.hlp"; }
 
 }  // namespace
 

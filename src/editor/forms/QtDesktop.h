@@ -14,7 +14,7 @@ class QtShell final : public platform::Shell {
   bool openUrl(const std::string& address) override;
 };
 
-// The help document is "Bracken.hlp" in the current folder; none ships, so without it
+// The help document is "Bracken.hlp" beside the program; none ships, so without it
 // every request shows "Unable to open help file " and its path.
 class QtHelp final : public platform::Help {
  public:

@@ -51,7 +51,7 @@ std::string lowered(std::string text) {
 
 void endWithoutThread() { exporting::ChainSoundBank = 0; }
 
-void showError(const char* text) { platform::messageBox(platform::BoxIcon::Error, text); }
+void showError(const std::string& text) { platform::messageBox(platform::BoxIcon::Error, text); }
 
 // A bank per group of passes: one for mono and linked stereo (two layers), one per
 // channel for stereo edited apart.
@@ -71,10 +71,11 @@ std::vector<PbfGroup> pbfGroups(const PendingPbf& save) {
 }
 
 // Writes the group's bank; false when it failed or one of its files did (then no bank
-// is written: it would name a missing or stale file).
+// is written: it would name a missing or stale file), with the system's reason in
+// `reason` when the bank's own write gave one.
 bool writePbfGroup(const PendingPbf& save, const PbfGroup& group,
                    const std::vector<exporting::PlannedFile>& files,
-                   const exporting::SaveResult& result) {
+                   const exporting::SaveResult& result, std::string& reason) {
   exporting::PbfInput input;
   input.keymap = save.keymap;
   input.rate = save.segments.format.rate;
@@ -90,7 +91,10 @@ bool writePbfGroup(const PendingPbf& save, const PbfGroup& group,
     input.layers.push_back(std::move(layer));
   }
   const std::vector<uint8_t> bytes = exporting::buildPbf(input);
-  return !bytes.empty() && platform::saveFileAtomically(group.name, bytes).saved;
+  if (bytes.empty()) return false;
+  const platform::SaveStatus status = platform::saveFileAtomically(group.name, bytes);
+  reason = status.reason;
+  return status.saved;
 }
 
 }  // namespace
@@ -181,13 +185,18 @@ void TMainForm::SaveSoundBankDone(const exporting::tfontsave&) {
 void TMainForm::WritePbfBank(const exporting::SaveResult& result) {
   exporting::keepSegmentTables(result);
   bool failed = result.failed();
+  std::string reason = result.reason;
   std::string bank = saveDialogs().SaveFontDialog.FileName;
   try {
     if (pendingPbf) {
       bank = pendingPbf->bank;
       const std::vector<exporting::PlannedFile> files = exporting::segmentFiles(pendingPbf->segments);
-      for (const PbfGroup& group : pbfGroups(*pendingPbf))
-        if (!writePbfGroup(*pendingPbf, group, files, result)) failed = true;
+      for (const PbfGroup& group : pbfGroups(*pendingPbf)) {
+        std::string groupReason;
+        if (writePbfGroup(*pendingPbf, group, files, result, groupReason)) continue;
+        failed = true;
+        if (reason.empty()) reason = groupReason;
+      }
     }
   } catch (...) {
     failed = true;
@@ -200,5 +209,5 @@ void TMainForm::WritePbfBank(const exporting::SaveResult& result) {
   exporting::ChainSoundBank = 0;
   ShowFormatStatus();
   ClearBusy();
-  if (failed) showError(exporting::kBankWriteErrorText);
+  if (failed) showError(platform::withReason(exporting::kBankWriteErrorText, reason));
 }

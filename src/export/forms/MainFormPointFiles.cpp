@@ -1,6 +1,7 @@
 // Save Point File and Open Point File: the found points to a ".blp" file and back, on
 // the main thread, each through its own non-native file dialog.
 
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 
@@ -23,6 +24,23 @@ constexpr const char* kPointFilter = "Brackenloop point files (*.blp)";
 constexpr const char* kRefusedText =
     "Unable to load point file;\r\n\r\nFile is corrupted or is not a point file.";
 
+// Centres a dialog on the main window like the other dialogs, once it has the size it
+// opens with.
+class CentredOnShow final : public QObject {
+ public:
+  explicit CentredOnShow(const QWidget& window) : window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* dialog = static_cast<QWidget*>(watched);
+      dialog->move(window_.frameGeometry().center() - dialog->rect().center());
+    }
+    return false;
+  }
+
+ private:
+  const QWidget& window_;
+};
+
 std::optional<std::string> choosePointFile(QWidget* parent, const char* name, const char* title,
                                            const QString& filters, std::string& folder,
                                            QFileDialog::AcceptMode mode) {
@@ -32,6 +50,8 @@ std::optional<std::string> choosePointFile(QWidget* parent, const char* name, co
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                      : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("blp");
+  CentredOnShow centred(*parent);
+  dialog.installEventFilter(&centred);
   const std::optional<std::string> chosen = platform::chooseFile(dialog, name);
   if (chosen) folder = exporting::folderOf(*chosen);
   return chosen;

@@ -46,10 +46,11 @@ constexpr const char* kFilesFailedText =
     "file attributes set.\r\n\r\nSave under a different name?";
 constexpr const char* kNoName = "*.wav";
 
-// The failure question; true for Yes. WriteFailed is cleared first, whatever the answer.
-bool askRetry(const char* text) {
+// The failure question with the system's reason; true for Yes. WriteFailed is cleared
+// first, whatever the answer.
+bool askRetry(const char* text, const SaveResult& result) {
   doc::WriteFailed = false;
-  return platform::messageBox(platform::BoxIcon::Error, text,
+  return platform::messageBox(platform::BoxIcon::Error, platform::withReason(text, result.reason),
                               {BoxButton::Yes, BoxButton::No}) == BoxButton::Yes;
 }
 
@@ -102,7 +103,7 @@ void TMainForm::SaveDone(const SaveResult& result) {
     doc::UndoTitleClean = false;
     return SaveEnded(true);
   }
-  if (askRetry(kFileFailedText)) return SaveAsitemClick();
+  if (askRetry(kFileFailedText, result)) return SaveAsitemClick();
   SaveEnded(false);
 }
 
@@ -137,7 +138,7 @@ void TMainForm::SaveAsDone(const SaveResult& result) {
     dialog.FileName = kNoName;
     return SaveEnded(true);
   }
-  if (askRetry(kFileFailedText)) return SaveAsitemClick();
+  if (askRetry(kFileFailedText, result)) return SaveAsitemClick();
   SaveEnded(false);
 }
 
@@ -214,7 +215,7 @@ bool endPartSave(TMainForm& window, const SaveResult& result, const char* failed
     dialog.FileName = kNoName;
     return false;
   }
-  return askRetry(failedText);
+  return askRetry(failedText, result);
 }
 
 }  // namespace

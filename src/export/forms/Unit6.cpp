@@ -22,6 +22,7 @@
 #include "analysis/Utils.h"
 #include "export/BatchWindow.h"
 #include "platform/Help.h"
+#include "platform/forms/SliderReading.h"
 
 namespace {
 
@@ -122,9 +123,13 @@ void TForm6::build() {
   optionsLayout->addWidget(named(new QLabel("Min", options), "Label5"), 1, 0);
   optionsLayout->addWidget(smoothbar, 1, 1);
   optionsLayout->addWidget(named(new QLabel("Max", options), "Label6"), 1, 2);
-  optionsLayout->addWidget(CheckBox2, 2, 0, 1, 3);
-  optionsLayout->addWidget(CheckBox3, 3, 0, 1, 3);
-  optionsLayout->addWidget(CheckBox4, 4, 0, 1, 3);
+  // The level in percent of the loop end, under the slider, off the end labels' line.
+  optionsLayout->addWidget(platform::sliderReading(smoothbar, "SmoothReading", "Smooth level",
+                                                   smoothPercent),
+                           2, 1, Qt::AlignHCenter);
+  optionsLayout->addWidget(CheckBox2, 3, 0, 1, 3);
+  optionsLayout->addWidget(CheckBox3, 4, 0, 1, 3);
+  optionsLayout->addWidget(CheckBox4, 5, 0, 1, 3);
   layout->addWidget(options);
 
   Label4 = named(new QLabel("WARNING! -  Samples exceed available notes", this), "Label4");

@@ -97,7 +97,7 @@ void TMainForm::BuildPlugInMenu() {
   if (bridge.Unavailable) return;
   if (bridge.InitPlugins(0) != 0) {
     bridge.Unavailable = 1;
-    platform::messageBox(platform::BoxIcon::Error, "Error initializing DirectX plugins!");
+    platform::messageBox(platform::BoxIcon::Error, "Error initialising plug-ins!");
     return;
   }
   PluginMenus.assign(1, menu("Plugins1"));

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,9 +12,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 #include "platform/forms/QtModalDialogs.h"
+#include "platform/forms/SliderReading.h"
 #include "processing/ProcessOptions.h"
 
 void asToolWindow(QDialog& dialog, const char* name, const char* caption) {
@@ -23,24 +22,6 @@ void asToolWindow(QDialog& dialog, const char* name, const char* caption) {
   dialog.setWindowTitle(caption);
   dialog.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog.setModal(true);
-}
-
-QLabel* sliderReading(QSlider* slider, const char* name,
-                      std::function<std::string(int)> reading) {
-  auto* label = new QLabel(slider->parentWidget());
-  label->setObjectName(name);
-  const QFontMetrics metrics(label->font());
-  int widest = 0;
-  for (int position = slider->minimum(); position <= slider->maximum(); ++position)
-    widest = std::max(widest,
-                      metrics.horizontalAdvance(QString::fromStdString(reading(position))));
-  label->setMinimumWidth(widest);
-  const auto show = [label, reading = std::move(reading)](int position) {
-    label->setText(QString::fromStdString(reading(position)));
-  };
-  show(slider->value());
-  QObject::connect(slider, &QSlider::valueChanged, label, show);
-  return label;
 }
 
 void centreOnScreen(QDialog& dialog) {
@@ -112,7 +93,8 @@ TBitForm::TBitForm() {
   asToolWindow(*this, "BitForm", "Quantise");
   auto* layout = new QVBoxLayout(this);
   auto* group = new QGroupBox("Quantise level:", this);
-  auto* row = new QHBoxLayout(group);
+  auto* lines = new QVBoxLayout(group);
+  auto* row = new QHBoxLayout;
   row->addWidget(new QLabel("High", group));
   TrackBar1 = new QSlider(Qt::Horizontal, group);
   TrackBar1->setObjectName("TrackBar1");
@@ -121,8 +103,10 @@ TBitForm::TBitForm() {
   TrackBar1->setToolTip("Select level of quantise quantise to apply");
   row->addWidget(TrackBar1);
   row->addWidget(new QLabel("Low", group));
-  LevelReading = sliderReading(TrackBar1, "LevelReading", processing::quantiseReading);
-  row->addWidget(LevelReading);
+  lines->addLayout(row);
+  LevelReading =
+      platform::sliderReading(TrackBar1, "LevelReading", "Level", processing::quantiseReading);
+  lines->addWidget(LevelReading, 0, Qt::AlignHCenter);
   layout->addWidget(group);
   Button1 = button(this, "Button1", "OK", "Quantise sample");
   Button2 = button(this, "Button2", "Cancel", nullptr);

@@ -84,10 +84,5 @@ class TConRateForm final : public TProcessDialog {
 void asToolWindow(QDialog& dialog, const char* name, const char* caption);
 void centreOnScreen(QDialog& dialog);
 
-// A label beside `slider` that shows what its position means, as it moves; as wide as
-// the widest of its texts, so the row keeps its place.
-QLabel* sliderReading(QSlider* slider, const char* name,
-                      std::function<std::string(int)> reading);
-
 // Answers a dialog through the modal dialog service; true for OK.
 bool askProcessDialog(QDialog& dialog, const std::string& name, QPushButton* ok);

@@ -14,7 +14,7 @@ TProcessForm::TProcessForm(std::function<void()> cancel) : cancel_(std::move(can
   setWindowTitle("Processing");
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   auto* layout = new QVBoxLayout(this);
-  CoolLabel1 = new QLabel("Processing DirectX plugin:", this);
+  CoolLabel1 = new QLabel("Processing plug-in:", this);
   CoolLabel1->setObjectName("CoolLabel1");
   Gauge = new QProgressBar(this);
   Gauge->setObjectName("Gauge");

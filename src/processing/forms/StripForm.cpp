@@ -14,6 +14,7 @@
 #include "analysis/Document.h"
 #include "editor/Settings.h"
 #include "processing/ProcessOptions.h"
+#include "platform/forms/SliderReading.h"
 #include "processing/forms/ProcessDialogs.h"
 
 namespace processing {
@@ -61,18 +62,20 @@ TStripForm::TStripForm() {
   gap->setPageStep(1000);
   thresh = slider(group, "thresh", 1, 61, 1);
   addSliderRow(grid, 0, "Gap:", gap);
-  addSliderRow(grid, 1, "Threshold:", thresh);
-  GapReading = sliderReading(gap, "GapReading", [](int position) {
+  addSliderRow(grid, 2, "Threshold:", thresh);
+  GapReading = platform::sliderReading(gap, "GapReading", "Gap", [](int position) {
     return processing::gapReading(position, doc::SampleChannels);
   });
-  ThresholdReading = sliderReading(thresh, "ThresholdReading", processing::thresholdReading);
-  grid->addWidget(GapReading, 0, 4);
-  grid->addWidget(ThresholdReading, 1, 4);
-  grid->addWidget(new QLabel("Points:", group), 2, 0);
+  ThresholdReading = platform::sliderReading(thresh, "ThresholdReading", "Threshold",
+                                             processing::thresholdReading);
+  // Each reading under its slider, off the line of the end labels.
+  grid->addWidget(GapReading, 1, 1, 1, 3, Qt::AlignHCenter);
+  grid->addWidget(ThresholdReading, 3, 1, 1, 3, Qt::AlignHCenter);
+  grid->addWidget(new QLabel("Points:", group), 4, 0);
   ComboBox1 = new QComboBox(group);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems({"Set between 'stripped' samples", "Keep old", "Recut"});
-  grid->addWidget(ComboBox1, 2, 1, 1, 3);
+  grid->addWidget(ComboBox1, 4, 1, 1, 3);
   layout->addWidget(group);
   auto* row = new QHBoxLayout;
   row->addStretch();

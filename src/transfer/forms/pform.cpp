@@ -406,6 +406,8 @@ void Tpreform::FormShow() {
   if (transferWindow_ && transferWindow_->isVisible())
     selectOrNone(ComboBox1, transferWindow_->ComboBox1->currentIndex());
   ComboBox1Change();
+  // Without a profile to load, the controls still follow the protocol shown.
+  ComboBox4Change();
 }
 
 void Tpreform::showEvent(QShowEvent* event) {
