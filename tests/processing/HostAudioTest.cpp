@@ -144,11 +144,11 @@ TEST_F(HostAudio, StereoThroughTwoAmplifiersAndMonoThroughTheSplitter) {
 // instance's first output and the right its instance's second, over blocks that carry
 // the state on; as applyplugin gives each side run alone. The splitter's two outputs
 // are its input, so the sample comes back as it went in. (applyplugin runs a plug-in in
-// place, its input the first output's buffer; the plate reverb reads its input again
-// after writing that output, so applyplugin cannot say what the plate gives.)
+// place, its input the first output's buffer; the two reverbs read their input again
+// after writing that output, so applyplugin cannot say what they give.)
 TEST_F(HostAudio, OneInputTwoOutputPluginsRunOnStereoAsAnInstanceAChannel) {
   scanOnly({systemPlugin("split_1406.so"), systemPlugin("hilbert_1440.so"),
-            systemPlugin("comb_splitter_1411.so")});
+            systemPlugin("comb_splitter_1411.so"), systemPlugin("bode_shifter_1431.so")});
   constexpr size_t kFrames = 2 * 2048 + 700;
   std::vector<int16_t> stereo(kFrames * 2);
   for (size_t f = 0; f < kFrames; ++f) {
@@ -164,6 +164,7 @@ TEST_F(HostAudio, OneInputTwoOutputPluginsRunOnStereoAsAnInstanceAChannel) {
       {u"Mono to Stereo splitter", "split_1406.so", "split", {}},
       {u"Hilbert transformer", "hilbert_1440.so", "hilbert", {}},
       {u"Comb Splitter", "comb_splitter_1411.so", "combSplitter", {"172"}},
+      {u"Bode frequency shifter", "bode_shifter_1431.so", "bodeShifter", {"0"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
