@@ -23,8 +23,8 @@ std::vector<std::u16string> tabsFor(size_t controls) {
 
 std::optional<FilterPlan> planFor(AudioPorts ports, int channels) {
   if (ports.outputs < 1 || ports.outputs > 2) return std::nullopt;
-  if (ports.inputs == channels) return FilterPlan{1, ports.outputs};
-  if (channels == 2 && ports.inputs == 1 && ports.outputs == 1) return FilterPlan{2, 2};
+  if (ports.inputs == channels) return FilterPlan{1, ports.outputs, ports.outputs};
+  if (channels == 2 && ports.inputs == 1) return FilterPlan{2, 2, ports.outputs};
   return std::nullopt;
 }
 

@@ -29,11 +29,14 @@ struct SampleFormat {
 enum SetupResult : int16_t { kReady = 0, kRefused = 1, kBadFormat = 2, kNoInstance = 3 };
 
 struct FilterPlan {
-  int instances = 1;  // two mono instances on the two channels of a stereo sample
-  int outputs = 1;
+  int instances = 1;  // two one-input instances on the two channels of a stereo sample
+  int outputs = 1;    // the output's channels
+  // Each instance's audio outputs. Of two instances' two outputs, the left channel keeps
+  // the first instance's first and the right channel the second instance's second.
+  int instanceOutputs = 1;
 };
 // Nullopt when the plug-in cannot take `channels`: in = channels with 1 or 2 outputs, or
-// a mono-in, mono-out plug-in twice on stereo.
+// a one-input plug-in with 1 or 2 outputs twice on stereo.
 std::optional<FilterPlan> planFor(AudioPorts ports, int channels);
 
 struct Filter {

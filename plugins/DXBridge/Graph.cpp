@@ -22,6 +22,7 @@ Graph::Graph(const Filter& filter)
     }
     instances_.push_back(handle);
     dummies_.emplace_back(d.PortCount, 0.0f);
+    unkept_.emplace_back(kBlockFrames);
     connect(handle, i);
     if (d.activate) guarded([&] { d.activate(handle); });
   }
@@ -40,21 +41,26 @@ void Graph::release() {
   instances_.clear();
 }
 
-// Two instances take one channel each; one instance takes the channels in port order.
+// Two instances take one channel each, and each channel keeps its own side of a pair of
+// outputs; one instance takes the channels in port order.
 void Graph::connect(LADSPA_Handle handle, int instance) {
   const LADSPA_Descriptor& d = *filter_.descriptor;
   const bool split = filter_.plan.instances == 2;
-  size_t audioIn = split ? size_t(instance) : 0;
-  size_t audioOut = split ? size_t(instance) : 0;
+  const size_t side = size_t(instance);
+  const size_t kept = filter_.plan.instanceOutputs == 2 ? side : 0;
+  size_t audioIn = split ? side : 0;
+  size_t audioOut = 0;
   for (unsigned long p = 0; p < d.PortCount; ++p) {
     const LADSPA_PortDescriptor kind = d.PortDescriptors[p];
     LADSPA_Data* where = nullptr;
     if (LADSPA_IS_PORT_CONTROL(kind))
-      where = LADSPA_IS_PORT_INPUT(kind) ? &controlStore_[p] : &dummies_[size_t(instance)][p];
+      where = LADSPA_IS_PORT_INPUT(kind) ? &controlStore_[p] : &dummies_[side][p];
     else if (LADSPA_IS_PORT_INPUT(kind))
       where = inBuffers_[audioIn++].data();
-    else
+    else if (!split)
       where = outBuffers_[audioOut++].data();
+    else
+      where = audioOut++ == kept ? outBuffers_[side].data() : unkept_[side].data();
     guarded([&] { d.connect_port(handle, p, where); });
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A connected plug-in: its instances, activated, with every port connected: controls on
 // one shared store (filled from the filter's values before each run), control outputs
-// on dummies, audio on separate input and output buffers of a block each.
+// on dummies, audio on separate input and output buffers of a block each; an output a
+// channel does not keep writes to a block of its instance's own.
 
 #include <ladspa.h>
 
@@ -38,6 +39,7 @@ class Graph {
   std::vector<std::vector<LADSPA_Data>> dummies_;   // per instance, by port number
   std::vector<std::vector<LADSPA_Data>> inBuffers_;   // per sample channel
   std::vector<std::vector<LADSPA_Data>> outBuffers_;  // per output channel
+  std::vector<std::vector<LADSPA_Data>> unkept_;      // per instance
   std::vector<int16_t> input_;
   std::vector<int16_t> output_;
 };

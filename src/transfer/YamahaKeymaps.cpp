@@ -5,6 +5,7 @@
 
 #include "export/SaveNames.h"
 #include "transfer/KeySequence.h"
+#include "transfer/NameCharacters.h"
 
 namespace transfer::yamaha {
 
@@ -106,9 +107,11 @@ Block a3000KeyMessage(uint8_t device, uint8_t parameter, uint8_t key) {
 }  // namespace
 
 std::string fixedText(const std::string& text, size_t width) {
-  std::string out = text.substr(0, std::min(text.size(), width));
-  for (char& c : out)
-    if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7E) c = ' ';
+  std::string out;
+  for (const char32_t c : nameCharacters(text)) {
+    if (out.size() == width) break;
+    out += c >= 0x20 && c <= 0x7E ? char(c) : ' ';
+  }
   out.resize(width, ' ');
   return out;
 }

@@ -20,8 +20,8 @@ constexpr int kExMostSamples = 127;     // Count travels as one data byte
 constexpr int kA3000MostSamples = 48;   // the last slot value is then 0xFF
 constexpr size_t kExPackFrom = 273;     // the packing starts in the fixed part
 
-// Cut or padded with spaces to `width`; every byte outside 0x20..0x7E becomes a space, so
-// no text can break a message.
+// Cut or padded with spaces to `width` characters, the text decoded as file names are;
+// every character outside 0x20..0x7E becomes one space, so no text can break a message.
 std::string fixedText(const std::string& text, size_t width);
 // The profile's SysEx ID as the messages carry it: 1 to 16, anything else 1.
 uint8_t sysexIdOf(uint8_t profileId);

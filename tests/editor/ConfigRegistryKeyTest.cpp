@@ -20,6 +20,7 @@
 #include "editor/Settings.h"
 #include "platform/Registry.h"
 #include "support/EnvVar.h"
+#include "support/FileText.h"
 #include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -44,12 +45,7 @@ print(json.dumps(parser.items(sys.argv[2]) if parser.has_section(sys.argv[2]) el
 
 const char* const kNoPython = "skipped: python3 is missing, so the store cannot be read from outside";
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::wholeText;
 
 // Each test has a store of its own, named by the variable the program reads.
 class ConfigRegistryKeyTest : public testing::Test {
@@ -154,9 +150,9 @@ TEST_F(ConfigRegistryKeyTest, FirstStartAndCloseFillTheConfigSectionOfHKLM) {
 
 TEST_F(ConfigRegistryKeyTest, ASecondStartWritesNothing) {
   editor::readConfig(open().get(), context);
-  const std::string before = readFile(folder / "HKLM.ini");
+  const std::string before = wholeText(folder / "HKLM.ini");
   editor::readConfig(open().get(), context);
-  EXPECT_EQ(readFile(folder / "HKLM.ini"), before);
+  EXPECT_EQ(wholeText(folder / "HKLM.ini"), before);
 }
 
 TEST_F(ConfigRegistryKeyTest, NamesMatchInAnyCaseAndBinaryValuesReadAsText) {
@@ -242,12 +238,12 @@ TEST_F(ConfigRegistryKeyTest, OddFilesReadAsTheirValuesOrDefaultsThroughACloseAn
     c.expect();
 
     editor::writeConfig(open().get(), context);
-    const std::string closed = readFile(folder / "HKLM.ini");
+    const std::string closed = wholeText(folder / "HKLM.ini");
     settings = editor::Settings{};
     doc::UndoEnabled = true;
     editor::readConfig(open().get(), context);
     c.expect();
-    EXPECT_EQ(readFile(folder / "HKLM.ini"), closed) << "the next start changed the file";
+    EXPECT_EQ(wholeText(folder / "HKLM.ini"), closed) << "the next start changed the file";
   }
   EXPECT_TRUE(dialogs().boxes().empty());
 }

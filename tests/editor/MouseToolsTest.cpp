@@ -31,11 +31,7 @@ bool samePoints(const doc::PointTable& a, const doc::PointTable& b) {
   return true;
 }
 
-std::vector<uint32_t> foundPositions() {
-  std::vector<uint32_t> positions;
-  for (int i = 1; i <= doc::FoundCount; ++i) positions.push_back(doc::FoundPoints[i].Position);
-  return positions;
-}
+using editor_testing::foundPositions;
 
 class MouseTools : public testing::Test {
  protected:

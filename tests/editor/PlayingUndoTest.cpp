@@ -24,13 +24,13 @@
 
 namespace {
 
-constexpr int64_t kBytes = 88200;  // 1 s of mono at 44.1 kHz
+constexpr int64_t kUndoSampleBytes = 88200;  // 1 s of mono at 44.1 kHz
 
 class PlayingUndo : public editor_testing::PlayingLoopFixture {
  protected:
   void SetUp() override {
     MainFormFixture::SetUp();
-    startPlayingDocument(std::vector<int16_t>(kBytes / 2, 1000), {{2000}, {3000}});
+    startPlayingDocument(std::vector<int16_t>(kUndoSampleBytes / 2, 1000), {{2000}, {3000}});
     editor_testing::sizeWaveBoxTo(*window, 800, 200);
     ASSERT_EQ(window->waveBox()->width(), 800);
     window->RenderWave();
@@ -39,7 +39,7 @@ class PlayingUndo : public editor_testing::PlayingLoopFixture {
   std::vector<int16_t> playedOfPass(int64_t pass, int64_t from, int64_t to) const {
     const std::vector<uint8_t>& played = audio.played();
     std::vector<int16_t> out;
-    for (int64_t at = pass * kBytes + from; at < pass * kBytes + to; at += 2) {
+    for (int64_t at = pass * kUndoSampleBytes + from; at < pass * kUndoSampleBytes + to; at += 2) {
       if (at + 1 >= int64_t(played.size())) break;
       out.push_back(int16_t(played[size_t(at)] | played[size_t(at) + 1] << 8));
     }

@@ -27,7 +27,7 @@ using platform::waveout::VirtualAudio;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 200;
-constexpr int64_t kBytes = 88200;  // 1 s of mono at 44.1 kHz
+constexpr int64_t kTransportSampleBytes = 88200;  // 1 s of mono at 44.1 kHz
 
 QRgb inverse(QRgb colour) {
   return qRgb(255 - qRed(colour), 255 - qGreen(colour), 255 - qBlue(colour));
@@ -62,21 +62,21 @@ class TransportWindow : public editor_testing::MainFormFixture {
 
   // As a load leaves it: a sine-ish mono second, viewed whole, the device open.
   void loadMono() {
-    std::vector<uint8_t> bytes(static_cast<size_t>(kBytes));
-    for (int64_t i = 0; i < kBytes / 2; ++i) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(kTransportSampleBytes));
+    for (int64_t i = 0; i < kTransportSampleBytes / 2; ++i) {
       const int16_t v = int16_t(((i * 37) % 20000) - 10000);
       bytes[size_t(2 * i)] = uint8_t(v & 0xFF);
       bytes[size_t(2 * i + 1)] = uint8_t((v >> 8) & 0xFF);
     }
     doc::SampleStream.assign(std::move(bytes));
-    doc::SampleSize = kBytes;
+    doc::SampleSize = kTransportSampleBytes;
     doc::SampleRate = 44100;
     doc::SampleBits = 16;
     doc::SampleChannels = 1;
     doc::FirstChannel = doc::LastChannel = 1;
     doc::FileLoaded = true;
     doc::ViewStart = 0;
-    doc::ViewEnd = doc::ViewLength = kBytes;
+    doc::ViewEnd = doc::ViewLength = kTransportSampleBytes;
     doc::LeftLocator = 22050;
     doc::RightLocator = 66150;
     for (const char* name : {"Button3", "Button20", "button4", "Button24"})
@@ -138,7 +138,7 @@ TEST_F(TransportWindow, PlayDrawsTheInvertedCursorAndItsEndStopsAndErasesIt) {
   EXPECT_TRUE(window->cursorTimer().Enabled());
   EXPECT_TRUE(doc::CursorRunning);
   ASSERT_EQ(audio.writes().size(), 1u);
-  EXPECT_EQ(audio.writes()[0].length, uint32_t(kBytes));
+  EXPECT_EQ(audio.writes()[0].length, uint32_t(kTransportSampleBytes));
 
   playTo(22050);  // 44,100 bytes
   window->SuperTimer1Timer();

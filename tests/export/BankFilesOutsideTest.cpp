@@ -33,7 +33,7 @@ struct Segment {
   int channels;    // of the wave
 };
 
-struct Entry {
+struct BankEntry {
   std::string name, kind;  // kind: dls, gig, sf2, pbf, render
   std::vector<std::pair<int, int>> keys;
   std::vector<Segment> segments;
@@ -49,7 +49,7 @@ class BankFilesForOutsideCheck : public bank_fixture::BankTest {
   }
   void TearDown() override {
     std::ofstream manifest(root + "/manifest.txt", std::ios::app);
-    for (const Entry& e : entries) {
+    for (const BankEntry& e : entries) {
       manifest << e.name << '\t' << e.kind << '\t' << e.linked << '\t';
       for (size_t i = 0; i < e.keys.size(); ++i)
         manifest << (i ? "," : "") << e.keys[i].first << '-' << e.keys[i].second;
@@ -74,14 +74,14 @@ class BankFilesForOutsideCheck : public bank_fixture::BankTest {
       const exporting::BankPass& pass = j.passes[p];
       const auto status = dls ? exporting::WriteDlsBank(j, pass) : exporting::WriteSf2Bank(j, pass);
       ASSERT_TRUE(status.saved) << status.reason;
-      Entry e{pass.name.substr(root.size() + 1), kind, {}, expected[p], expected[p][0].channels == 2};
+      BankEntry e{pass.name.substr(root.size() + 1), kind, {}, expected[p], expected[p][0].channels == 2};
       for (int k = 0; k < int(expected[p].size()); ++k)
         e.keys.push_back({48 + k * (interval + 1) - interval / 2, 48 + k * (interval + 1) + interval / 2});
       entries.push_back(std::move(e));
     }
   }
   std::string root;
-  std::vector<Entry> entries;
+  std::vector<BankEntry> entries;
 };
 
 TEST_F(BankFilesForOutsideCheck, WriteEveryScenario) {
@@ -123,7 +123,7 @@ TEST_F(BankFilesForOutsideCheck, WriteTheLargestSoundFont) {
   const exporting::BankJob j = manySamples(root + "/largest.sf2", zones);
   const auto status = exporting::WriteSf2Bank(j, j.passes.at(0));
   ASSERT_TRUE(status.saved) << status.reason;
-  Entry e{"largest.sf2", "sf2", {}, {}};
+  BankEntry e{"largest.sf2", "sf2", {}, {}};
   for (int k = 0; k < zones; ++k) {
     const int key = std::min(48 + k, 127);
     e.keys.push_back({key, key});

@@ -7,13 +7,14 @@
 #include <functional>
 #include <set>
 
+#include "MidiFixture.h"
 #include "SaveFixture.h"
 #include "analysis/Document.h"
-#include "MidiFixture.h"
 #include "export/SaveBody.h"
 #include "export/midsave.h"
 #include "platform/AtomicFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileText.h"
 #include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -33,11 +34,7 @@ int runLimited(const exporting::SaveJob& job) {
   return runLimited([&job] { return exporting::runSave(job).failed(); });
 }
 
-std::set<std::string> listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using testing_support::folderNames;
 
 class FailedSave : public save_fixture::SaveTest {};
 
@@ -52,7 +49,7 @@ TEST_F(FailedSave, SaveKeepsTheOldFile) {
   doc::CurrentFile = keep;
   EXPECT_EQ(runLimited(exporting::makeSaveJob(SaveKind::Sample, doc::CurrentFile)), kFailed);
   EXPECT_EQ(readFile(keep), before);
-  EXPECT_EQ(listing(folder()), std::set<std::string>{"loop.wav"});
+  EXPECT_EQ(folderNames(folder()), std::set<std::string>{"loop.wav"});
   doc::CurrentFile.clear();
 }
 
@@ -69,7 +66,7 @@ TEST_F(FailedSave, SegmentFileKeepsTheOldFile) {
   EXPECT_EQ(runLimited(exporting::makeSaveJob(SaveKind::Segments, path("loop.wav"))), kFailed);
   EXPECT_EQ(readFile(loop2), before);
   EXPECT_EQ(readFile(path("loop1.wav")).size(), 1044u);
-  EXPECT_EQ(listing(folder()), (std::set<std::string>{"loop1.wav", "loop2.wav"}));
+  EXPECT_EQ(folderNames(folder()), (std::set<std::string>{"loop1.wav", "loop2.wav"}));
 }
 
 // The MIDI template: the old file stays byte for byte, no partial file is left, and the
@@ -96,7 +93,7 @@ TEST_F(FailedSave, MidiTemplateKeepsTheOldFile) {
             }),
             kFailed);
   EXPECT_EQ(readFile(keep), (Bytes{1, 2, 3}));
-  EXPECT_EQ(listing(folder()), std::set<std::string>{"t.mid"});
+  EXPECT_EQ(folderNames(folder()), std::set<std::string>{"t.mid"});
   testing_support::dialogs().reset();
 }
 

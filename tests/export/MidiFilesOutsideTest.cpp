@@ -20,20 +20,20 @@ using midi_fixture::Sample;
 
 namespace {
 
-struct Note {
+struct ExpectedNote {
   int key;
   int64_t on, off;
 };
 
-struct Expected {
+struct ExpectedFile {
   std::string name;  // one file the job writes
-  std::vector<Note> notes;
+  std::vector<ExpectedNote> notes;
 };
 
-struct Case {
+struct MidiFileScenario {
   std::string what;
   exporting::MidiJob job;
-  std::vector<Expected> files;
+  std::vector<ExpectedFile> files;
   uint32_t tempo;      // µs per quarter note, as written
   bool clamped;        // the tempo does not give the region's length
   int64_t tickEnd;
@@ -41,7 +41,7 @@ struct Case {
   bool render = false;
 };
 
-exporting::KeymapSnapshot keys(int interval = 0, bool white = false, bool reverse = false,
+exporting::KeymapSnapshot keymapOf(int interval = 0, bool white = false, bool reverse = false,
                                bool baseOnly = false) {
   exporting::KeymapSnapshot s;
   s.interval = interval;
@@ -62,10 +62,10 @@ TEST_F(MidiFilesForOutsideCheck, WriteEveryScenario) {
   const Sample halves{44100, 1, 7680, 0, 7680, {{2}, {6}, {10}}};
   const Sample tenSeconds{44100, 1, 882000, 0, 882000, {}};
   const Sample apart{44100, 2, 176400, 0, 176400, {{44100, 2}, {88200, 2}, {132302, 1}}, false};
-  const std::vector<Note> quarters = {{48, 0, 480}, {49, 480, 960}, {50, 960, 1440},
+  const std::vector<ExpectedNote> quarters = {{48, 0, 480}, {49, 480, 960}, {50, 960, 1440},
                                       {51, 1440, 1920}};
 
-  std::vector<Case> cases = {
+  std::vector<MidiFileScenario> cases = {
       {"the scenario", job(fixture, 1, 0, 120.0), {{"s1.mid", quarters}}, 500000, false, 1920,
        2.0, true},
       {"format 1", job(fixture, 1, 0, 120.0), {{"format1.mid", quarters}}, 500000, false, 1920,
@@ -74,16 +74,16 @@ TEST_F(MidiFilesForOutsideCheck, WriteEveryScenario) {
        1920, 2.0},
       {"a 200-character name", job(fixture, 1, 0, 120.0), {{"name200.mid", quarters}}, 500000,
        false, 1920, 2.0},
-      {"interval 2", job(fixture, 1, 0, 120.0, keys(2)),
+      {"interval 2", job(fixture, 1, 0, 120.0, keymapOf(2)),
        {{"interval2.mid", {{48, 0, 480}, {51, 480, 960}, {54, 960, 1440}, {57, 1440, 1920}}}},
        500000, false, 1920, 2.0},
-      {"white keys", job(fixture, 1, 0, 120.0, keys(0, true)),
+      {"white keys", job(fixture, 1, 0, 120.0, keymapOf(0, true)),
        {{"white.mid", {{48, 0, 480}, {50, 480, 960}, {52, 960, 1440}, {53, 1440, 1920}}}},
        500000, false, 1920, 2.0, true},
-      {"reverse", job(ticks300, 1, 0, 120.0, keys(0, false, true)),
+      {"reverse", job(ticks300, 1, 0, 120.0, keymapOf(0, false, true)),
        {{"reverse.mid", {{51, 0, 420}, {50, 420, 920}, {49, 920, 1620}, {48, 1620, 1920}}}},
        500000, false, 1920, 2.0, true},
-      {"base note only", job(ticks300, 1, 0, 120.0, keys(0, false, true, true)),
+      {"base note only", job(ticks300, 1, 0, 120.0, keymapOf(0, false, true, true)),
        {{"baseonly.mid", {{48, 0, 300}, {48, 300, 1000}, {48, 1000, 1500}, {48, 1500, 1920}}}},
        500000, false, 1920, 2.0},
       {"halves to even", job(halves, 1, 0, 2756.25),
@@ -93,7 +93,7 @@ TEST_F(MidiFilesForOutsideCheck, WriteEveryScenario) {
        2287, false, 2098560, 10.0},
       {"the tempo clamped", job(tenSeconds, 0, 1, 3.0), {{"clamped.mid", {{48, 0, 480}}}},
        16777215, true, 480, 10.0},
-      {"channels apart, reversed", job(apart, 1, 0, 240.0, keys(0, false, true)),
+      {"channels apart, reversed", job(apart, 1, 0, 240.0, keymapOf(0, false, true)),
        {{"xL.mid", {{50, 0, 960}, {49, 960, 1440}, {48, 1440, 1920}}},
         {"xR.mid", {{49, 0, 480}, {48, 480, 1920}}}},
        250000, false, 1920, 1.0},
@@ -104,13 +104,13 @@ TEST_F(MidiFilesForOutsideCheck, WriteEveryScenario) {
 
   std::ofstream manifest(fs::path(root) / "manifest.txt");
   manifest.precision(17);
-  for (Case& c : cases) {
+  for (MidiFileScenario& c : cases) {
     SCOPED_TRACE(c.what);
     const bool split = c.files.size() == 2;
     c.job.save.name = (fs::path(root) / (split ? "x.mid" : c.files[0].name)).string();
     const exporting::MidiSaveResult result = exporting::runMidiSave(c.job);
     EXPECT_EQ(result.written.size(), c.files.size());
-    for (const Expected& file : c.files) {
+    for (const ExpectedFile& file : c.files) {
       EXPECT_TRUE(fs::exists(fs::path(root) / file.name)) << file.name;
       manifest << file.name << '\t' << int(c.job.midiFormat) << '\t' << c.tempo << '\t'
                << c.clamped << '\t' << c.tickEnd << '\t' << c.seconds << '\t' << c.render

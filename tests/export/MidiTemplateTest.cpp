@@ -27,7 +27,7 @@ const char kScenario1[] =
     "60 00 90 31 60 83 60 80 31 60 00 90 32 60 83 60 80 32 60 00 90 33 60 83 60 80 33 60 00 FF "
     "2F 00";
 
-KeymapSnapshot keys(int note = 1, int octave = 4, int interval = 0) {
+KeymapSnapshot keymapAt(int note = 1, int octave = 4, int interval = 0) {
   KeymapSnapshot s;
   s.note = note;
   s.octave = octave;
@@ -54,7 +54,7 @@ const Sample kEmpty5s{44100, 1, 882000, 0, 441000, {}};
 const Sample kEmpty10s{44100, 1, 882000, 0, 882000, {}};
 
 // What follows the tempo event: the notes and the end of track.
-struct Case {
+struct TemplateCase {
   const char* what;
   exporting::MidiJob job;
   const char* tempo;  // the tempo event's three bytes
@@ -90,23 +90,23 @@ TEST(MidiTemplate, TheScenarioFile) {
 TEST(MidiTemplate, NotesTicksAndTempo) {
   using midi_fixture::job;
   // Two bars and two beats of 5 s; 1093 bars of 10 s: 4372 beats, 26232 BPM.
-  const Case cases[] = {
+  const TemplateCase cases[] = {
       {"forward, ticks 300, 1000, 1500", job(kTicks300, 1, 0, 120.0), "07 A1 20",
        "00 90 30 60 82 2C 80 30 60 00 90 31 60 85 3C 80 31 60 00 90 32 60 83 74 80 32 60 "
        "00 90 33 60 83 24 80 33 60 00 FF 2F 00"},
       {"reverse: last segment first, keys from the top down", job(kTicks300, 1, 0, 120.0,
-                                                                   reversed(keys())),
+                                                                   reversed(keymapAt())),
        "07 A1 20",
        "00 90 33 60 83 24 80 33 60 00 90 32 60 83 74 80 32 60 00 90 31 60 85 3C 80 31 60 "
        "00 90 30 60 82 2C 80 30 60 00 FF 2F 00"},
-      {"reverse on white keys", job(kTicks300, 1, 0, 120.0, white(reversed(keys()))), "07 A1 20",
+      {"reverse on white keys", job(kTicks300, 1, 0, 120.0, white(reversed(keymapAt()))), "07 A1 20",
        "00 90 35 60 83 24 80 35 60 00 90 34 60 83 74 80 34 60 00 90 32 60 85 3C 80 32 60 "
        "00 90 30 60 82 2C 80 30 60 00 FF 2F 00"},
       {"base note only plays forward even when reversed",
-       job(kTicks300, 1, 0, 120.0, baseOnly(reversed(keys()))), "07 A1 20",
+       job(kTicks300, 1, 0, 120.0, baseOnly(reversed(keymapAt()))), "07 A1 20",
        "00 90 30 60 82 2C 80 30 60 00 90 30 60 85 3C 80 30 60 00 90 30 60 83 74 80 30 60 "
        "00 90 30 60 83 24 80 30 60 00 FF 2F 00"},
-      {"interval 2 steps by 3", job(kTicks300, 1, 0, 120.0, keys(1, 4, 2)), "07 A1 20",
+      {"interval 2 steps by 3", job(kTicks300, 1, 0, 120.0, keymapAt(1, 4, 2)), "07 A1 20",
        "00 90 30 60 82 2C 80 30 60 00 90 33 60 85 3C 80 33 60 00 90 36 60 83 74 80 36 60 "
        "00 90 39 60 83 24 80 39 60 00 FF 2F 00"},
       // 0.5, 1.5 and 2.5 ticks go to 0, 2, 2; 2756.25 BPM is 21768.7 µs.
@@ -120,10 +120,10 @@ TEST(MidiTemplate, NotesTicksAndTempo) {
        "00 90 30 60 81 80 8B 00 80 30 60 00 FF 2F 00"},
       {"below 3.58 BPM the tempo stays FF FF FF", job(kEmpty10s, 0, 1, 3.0), "FF FF FF",
        "00 90 30 60 83 60 80 30 60 00 FF 2F 00"},
-      {"key 127 is the top that fits", job(kEmpty5s, 1, 0, 48.0, baseOnly(keys(8, 10))),
+      {"key 127 is the top that fits", job(kEmpty5s, 1, 0, 48.0, baseOnly(keymapAt(8, 10))),
        "13 12 D0", "00 90 7F 60 8F 00 80 7F 60 00 FF 2F 00"},
   };
-  for (const Case& c : cases) {
+  for (const TemplateCase& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes file = single(c.job);
     EXPECT_EQ(tempoOf(file), c.tempo);
@@ -153,7 +153,7 @@ TEST(MidiTemplate, HeaderNameAndFilterPair) {
 // the base note; the literal start (KeymapCount 3 + 1) would give 51, 50, 49 and 51, 50.
 TEST(MidiTemplate, ChannelsApartReverseFromTheirOwnTop) {
   const Sample stereo{44100, 2, 176400, 0, 176400, {{44100, 2}, {88200, 2}, {132302, 1}}, false};
-  const exporting::MidiJob job = midi_fixture::job(stereo, 1, 0, 240.0, reversed(keys()));
+  const exporting::MidiJob job = midi_fixture::job(stereo, 1, 0, 240.0, reversed(keymapAt()));
   const auto passes = exporting::channelPasses(job.save);
   ASSERT_EQ(passes.size(), 2u);
   const char* expected[] = {
@@ -181,9 +181,9 @@ TEST(MidiTemplate, RefusesWhatAMidiFileCannotHold) {
   };
   const Refused cases[] = {
       {"base note only at B, octave arrow 10", midi_fixture::job(kFixture, 1, 0, 120.0,
-                                                                 baseOnly(keys(12, 10))),
+                                                                 baseOnly(keymapAt(12, 10))),
        MidiRefusal::KeyOutOfRange},
-      {"the fourth sample on 128", midi_fixture::job(kFixture, 1, 0, 120.0, keys(6, 10)),
+      {"the fourth sample on 128", midi_fixture::job(kFixture, 1, 0, 120.0, keymapAt(6, 10)),
        MidiRefusal::KeyOutOfRange},
       {"tempo 0", midi_fixture::job(kFixture, 0, 0, 0.0), MidiRefusal::NoTempo},
       {"tempo not a number", midi_fixture::job(kFixture, 1, 0, std::nan("")),

@@ -14,6 +14,7 @@
 #include "export/SaveBody.h"
 #include "export/SegmentTables.h"
 #include "export/wavecut.h"
+#include "support/FileText.h"
 #include "support/WaveFixtures.h"
 
 namespace fs = std::filesystem;
@@ -34,11 +35,7 @@ struct FileCase {
   int stride = 1;
 };
 
-std::set<std::string> listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using testing_support::folderNames;
 
 std::string numbered(const char* format, int k) {
   char name[32];
@@ -114,7 +111,7 @@ TEST_F(SaveFiles, OneSegmentWithoutPoints) {
   setPoints({});
   EXPECT_EQ(save(SaveKind::Segments, "loop.wav").filesWritten, 1);
   expectFiles({{"loop1.wav", 36044, 2000}});
-  EXPECT_EQ(listing(folder()), std::set<std::string>{"loop1.wav"});
+  EXPECT_EQ(folderNames(folder()), std::set<std::string>{"loop1.wav"});
 }
 
 TEST_F(SaveFiles, ChannelsApart) {
@@ -143,10 +140,10 @@ TEST_F(SaveFiles, ChannelsApart) {
 
   // Right channel only: the R files and the second table, no stale first count.
   exporting::keepSegmentTables(result);
-  for (const auto& name : listing(folder())) fs::remove(path(name));
+  for (const auto& name : folderNames(folder())) fs::remove(path(name));
   doc::FirstChannel = doc::LastChannel = 2;
   result = save(SaveKind::Segments, "loop.wav");
-  EXPECT_EQ(listing(folder()), (std::set<std::string>{"loop1R.wav", "loop2R.wav"}));
+  EXPECT_EQ(folderNames(folder()), (std::set<std::string>{"loop1R.wav", "loop2R.wav"}));
   exporting::keepSegmentTables(result);
   EXPECT_EQ(exporting::SegmentFileCounts, (std::array<int32_t, 2>{0, 2}));
   EXPECT_EQ(exporting::SegmentFileLengths[0][0], 0);

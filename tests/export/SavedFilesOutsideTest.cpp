@@ -23,7 +23,7 @@ namespace {
 
 // One file as the manifest gives it: where its audio comes from and how much of it the
 // outside readers compare (all of it unless smoothed).
-struct Entry {
+struct SavedEntry {
   std::string name;
   std::string source;  // raw file of the fixture's sample
   int64_t from;
@@ -55,7 +55,7 @@ class SavedFilesForOutsideCheck : public save_fixture::SaveTest {
 };
 
 TEST_F(SavedFilesForOutsideCheck, WriteEveryScenario) {
-  std::vector<Entry> entries;
+  std::vector<SavedEntry> entries;
   const auto add = [&](const std::string& name, const std::string& source, int64_t from,
                        int stride, int channels, int64_t dataBytes, int64_t head = -1) {
     entries.push_back({name, source, from, stride, channels, dataBytes, head < 0 ? dataBytes : head});
@@ -130,7 +130,7 @@ TEST_F(SavedFilesForOutsideCheck, WriteEveryScenario) {
   add("out/new.aif", "mono1000.raw", 0, 1, 1, 1000);
 
   std::ofstream manifest(out("manifest.tsv"));
-  for (const Entry& e : entries) {
+  for (const SavedEntry& e : entries) {
     const bool aiff = e.name.ends_with(".aif");
     EXPECT_EQ(int64_t(fs::file_size(out(e.name))), e.dataBytes + (aiff ? 54 : 44)) << e.name;
     manifest << e.name << '\t' << e.source << '\t' << e.from << '\t' << e.stride << '\t'

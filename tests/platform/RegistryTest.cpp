@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "support/EnvVar.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileText.h"
 #include "support/RenameWatch.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +37,7 @@ fs::path freshFolder() {
   return pattern;
 }
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::wholeText;
 
 void writeFile(const fs::path& file, std::string_view text) {
   std::ofstream(file, std::ios::binary) << text;
@@ -242,7 +238,7 @@ TEST_F(RegistryTest, FileHoldsTheFixedLineFormat) {
   samplers.writeBinary("My [Kit] 100%", {0x01, 0x02, 0xFF, 0xA0});
   create("SOFTWARE\\Presets\\ Odd;Key#").writeString("x", "1");
 
-  EXPECT_EQ(readFile(folder / "HKLM.ini"),
+  EXPECT_EQ(wholeText(folder / "HKLM.ini"),
             "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config]\n"
             "OpenDir=c:\\windows\\desktop\n"
             "Max=false\n"
@@ -269,7 +265,7 @@ TEST_F(RegistryTest, EveryReadSeesTheFileAsItIsNow) {
   const RegistryKey again = reopen(kConfig);
   ASSERT_EQ(again.readString("Width"), "640");
 
-  const std::string text = readFile(folder / "HKLM.ini");
+  const std::string text = wholeText(folder / "HKLM.ini");
   std::string edited = text;
   edited.replace(edited.find("640"), 3, "800");
   {
@@ -288,7 +284,7 @@ TEST_F(RegistryTest, RootsAreSeparateFiles) {
   create("Layout\\Panel3", RegistryRoot::CurrentUser).writeString("Row", "1");
   EXPECT_FALSE(reader.open(kHKLM, "Layout", false));
   EXPECT_EQ(reopen("Layout\\Panel3", RegistryRoot::CurrentUser).readString("Row"), "1");
-  EXPECT_EQ(readFile(folder / "HKCU.ini"), "[Layout\\Panel3]\nRow=1\n");
+  EXPECT_EQ(wholeText(folder / "HKCU.ini"), "[Layout\\Panel3]\nRow=1\n");
 }
 
 TEST_F(RegistryTest, HandEditedFileWithJunk) {
@@ -417,7 +413,7 @@ TEST_F(RegistryTest, StoreBelowARegularFileFailsCleanly) {
   EXPECT_FALSE(blocked.open(RegistryRoot::CurrentUser, "", true));
   EXPECT_FALSE(blocked.open(kHKLM, kConfig, false));
   EXPECT_FALSE(blocked.deleteKey(kHKLM, kConfig));
-  EXPECT_EQ(readFile(folder / "blocker"), "a file, not a folder");
+  EXPECT_EQ(wholeText(folder / "blocker"), "a file, not a folder");
 }
 
 // A file that is there but cannot be read must not be replaced by a write.
@@ -455,7 +451,7 @@ TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
   fs::create_symlink("dotfiles/HKLM.ini", folder / "HKLM.ini");
   ASSERT_TRUE(key.writeString("v2", "linked"));
   EXPECT_TRUE(fs::is_symlink(folder / "HKLM.ini"));
-  EXPECT_NE(readFile(folder / "dotfiles" / "HKLM.ini").find("v2=linked\n"), std::string::npos);
+  EXPECT_NE(wholeText(folder / "dotfiles" / "HKLM.ini").find("v2=linked\n"), std::string::npos);
   EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"HKLM.ini"});
 }
 
@@ -490,12 +486,12 @@ TEST_F(RegistryTest, ABatchWritesEachFileOnceAtItsCommit) {
 
   EXPECT_TRUE(batch.commit(kHKLM));
   EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 1);
-  EXPECT_EQ(readFile(folder / "HKLM.ini"),
+  EXPECT_EQ(wholeText(folder / "HKLM.ini"),
             "[Config]\nWidth=700\nnote=txt:two\\r\\nlines\nbin=hex:01ff\n\n[New\\Key]\na=1\n");
   EXPECT_FALSE(fs::exists(folder / "HKCU.ini"));
   EXPECT_TRUE(batch.commit(RegistryRoot::CurrentUser));
   EXPECT_EQ(watch.renamesOnto("HKCU.ini"), 1);
-  EXPECT_EQ(readFile(folder / "HKCU.ini"), "[Layout]\nRow=2\n");
+  EXPECT_EQ(wholeText(folder / "HKCU.ini"), "[Layout]\nRow=2\n");
 
   // Nothing held any more: nothing written.
   EXPECT_TRUE(batch.commit(kHKLM));
@@ -519,7 +515,7 @@ TEST_F(RegistryTest, ABatchCommitsOntoTheFileAsItIsThen) {
   EXPECT_TRUE(other.deleteKey("Sub"));
 
   EXPECT_FALSE(batch.commit(kHKLM));
-  EXPECT_EQ(readFile(folder / "HKLM.ini"), "[Config]\nHeight=500\nWidth=700\n");
+  EXPECT_EQ(wholeText(folder / "HKLM.ini"), "[Config]\nHeight=500\nWidth=700\n");
 }
 
 // A commit that cannot write keeps the file byte for byte and leaves no temporary file;
@@ -527,17 +523,17 @@ TEST_F(RegistryTest, ABatchCommitsOntoTheFileAsItIsThen) {
 TEST_F(RegistryTest, AFailedCommitKeepsTheFile) {
   const RegistryKey key = create(kConfig);
   ASSERT_TRUE(key.writeString("Width", "640"));
-  const std::string before = readFile(folder / "HKLM.ini");
+  const std::string before = wholeText(folder / "HKLM.ini");
   RegistryBatch batch{writer};
   ASSERT_TRUE(batch.open(kHKLM, kConfig, true)->writeString("Height", "480"));
   {
     const testing_support::FileSizeLimit limit(before.size());
     EXPECT_FALSE(batch.commit(kHKLM));
   }
-  EXPECT_EQ(readFile(folder / "HKLM.ini"), before);
+  EXPECT_EQ(wholeText(folder / "HKLM.ini"), before);
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
   EXPECT_TRUE(batch.commit(kHKLM));  // the failed changes are gone
-  EXPECT_EQ(readFile(folder / "HKLM.ini"), before);
+  EXPECT_EQ(wholeText(folder / "HKLM.ini"), before);
 
   writeFile(folder / "blocker", "a file, not a folder");
   const RegistryBatch blocked{Registry(folder / "blocker" / "config")};
@@ -547,7 +543,7 @@ TEST_F(RegistryTest, AFailedCommitKeepsTheFile) {
   fs::create_directory(folder / "HKLM.ini");
   const RegistryBatch unreadable{writer};
   EXPECT_FALSE(unreadable.open(kHKLM, kConfig, true));
-  EXPECT_EQ(readFile(folder / "blocker"), "a file, not a folder");
+  EXPECT_EQ(wholeText(folder / "blocker"), "a file, not a folder");
 }
 
 // Two writers at once must not lose each other's values (read, change, write back).

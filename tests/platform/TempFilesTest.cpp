@@ -16,6 +16,7 @@
 #include "platform/TempFiles.h"
 #include "support/CurrentFolder.h"
 #include "support/EnvVar.h"
+#include "support/FileText.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -23,12 +24,7 @@ using platform::TempFile;
 
 namespace {
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::wholeText;
 
 // With no umask in the way, a file made with a wider mode would show it.
 class NoUmask {
@@ -83,7 +79,7 @@ TEST(TempFiles, UniqueAndExclusive) {
     files.push_back(std::move(*temp));
   }
   EXPECT_EQ(paths.size(), files.size());
-  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(readFile(files[i].path()), std::to_string(i));
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(wholeText(files[i].path()), std::to_string(i));
   for (TempFile& file : files) EXPECT_TRUE(file.remove());
 }
 

@@ -16,7 +16,8 @@ fs::path systemPlugin(const std::string& file) { return fs::path("/usr/lib/ladsp
 fs::path testPluginFolder() { return fs::path(BL_BINARY_DIR) / "ladspa"; }
 
 std::string systemPluginsMissing() {
-  for (const char* file : {"inv_1429.so", "amp_1181.so", "delay.so", "split_1406.so"})
+  for (const char* file : {"inv_1429.so", "amp_1181.so", "delay.so", "split_1406.so", "hilbert_1440.so",
+                           "plate_1423.so", "matrix_st_ms_1420.so"})
     if (!fs::exists(systemPlugin(file)))
       return std::string("skipped: ") + systemPlugin(file).string() +
              " is not installed (swh-plugins, ladspa-sdk)";

@@ -140,6 +140,52 @@ TEST_F(HostAudio, StereoThroughTwoAmplifiersAndMonoThroughTheSplitter) {
   EXPECT_EQ(ref.samples, split);
 }
 
+// A one-input, two-output plug-in on stereo: an instance a channel, the left keeping its
+// instance's first output and the right its instance's second, over blocks that carry
+// the state on; as applyplugin gives each side run alone. The splitter's two outputs
+// are its input, so the sample comes back as it went in. (applyplugin runs a plug-in in
+// place, its input the first output's buffer; the two reverbs read their input again
+// after writing that output, so applyplugin cannot say what they give.)
+TEST_F(HostAudio, OneInputTwoOutputPluginsRunOnStereoAsAnInstanceAChannel) {
+  scanOnly({systemPlugin("split_1406.so"), systemPlugin("hilbert_1440.so"),
+            systemPlugin("comb_splitter_1411.so"), systemPlugin("bode_shifter_1431.so")});
+  constexpr size_t kFrames = 2 * 2048 + 700;
+  std::vector<int16_t> stereo(kFrames * 2);
+  for (size_t f = 0; f < kFrames; ++f) {
+    stereo[2 * f] = int16_t((f % 97) * 300 - 14000);              // a ramp on the left
+    stereo[2 * f + 1] = f % 500 == 0 ? int16_t(20000) : int16_t(0);  // clicks on the right
+  }
+  const struct {
+    const char16_t* name;
+    const char* file;
+    const char* label;
+    std::vector<std::string> controls;  // the plug-in's defaults, from its hints
+  } rows[] = {
+      {u"Mono to Stereo splitter", "split_1406.so", "split", {}},
+      {u"Hilbert transformer", "hilbert_1440.so", "hilbert", {}},
+      {u"Comb Splitter", "comb_splitter_1411.so", "combSplitter", {"172"}},
+      {u"Bode frequency shifter", "bode_shifter_1431.so", "bodeShifter", {"0"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    ASSERT_EQ(setup(row.name, 2), 0);
+    EXPECT_EQ(bridge->GetNumOutChans(), 2);
+    EXPECT_EQ(bridge->GetBufferSize(), 8192);
+    const std::vector<Delivered> got = run(stereo);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].outChannels, 2);
+    const std::vector<int16_t> ours = joined(got);
+    if (std::string(row.label) == "split") {
+      EXPECT_EQ(ours, stereo);
+    }
+    const Reference ref = applyPlugin(folder / row.label, stereo,
+                                      {systemPlugin(row.file), row.label, row.controls, 2, true, true});
+    if (!ref.skip.empty()) GTEST_SKIP() << ref.skip;
+    ASSERT_EQ(ref.error, "");
+    EXPECT_EQ(ours, ref.samples);
+  }
+}
+
 // Every 16-bit value through the inverter, and the amplifier at 0 and +6 dB, as
 // applyplugin gives them, but for its wrap of full scale.
 TEST_F(HostAudio, EveryValueConvertsAsApplypluginDoes) {

@@ -67,7 +67,7 @@ TEST_F(HostScan, SetupRefusesFormatsChannelsAndMissingInstances) {
   } rows[] = {
       {u"Matrix: Stereo to MS", 16, 44100, 1, 1},
       {u"Matrix: Stereo to MS", 16, 44100, 2, 0},
-      {u"Mono to Stereo splitter", 16, 44100, 2, 1},
+      {u"Mono to Stereo splitter", 16, 44100, 2, 0},  // an instance a channel
       {u"Mono to Stereo splitter", 16, 44100, 1, 0},
       {u"Mono to Stereo splitter", 8, 44100, 1, 2},
       {u"Mono to Stereo splitter", 24, 44100, 1, 2},

@@ -69,6 +69,14 @@ Reference applyPlugin(const fs::path& work, const std::vector<int16_t>& samples,
       if (!ran(runTool(*sox, {"-D", in.string(), mono.string(), "remix", side}), result, "sox remix") ||
           !apply(*tool, mono, processed, run, result))
         return result;
+      if (run.ownSides) {
+        const fs::path kept = work / (std::string("kept") + side + ".wav");
+        if (!ran(runTool(*sox, {"-D", processed.string(), kept.string(), "remix", side}), result,
+                 "sox remix"))
+          return result;
+        done.push_back(kept.string());
+        continue;
+      }
       done.push_back(processed.string());
     }
     if (!ran(runTool(*sox, {"-D", "-M", done[0], done[1], out.string()}), result, "sox -M"))

@@ -1,7 +1,7 @@
 #pragma once
 // The LADSPA SDK's applyplugin as the reference for our host's audio: the samples go in
 // as a plain WAV file, the data chunk of what it writes comes back. A stereo sample
-// through a mono plug-in runs as two mono files, split and joined again by sox.
+// through a one-input plug-in runs as two mono files, split and joined again by sox.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +21,10 @@ struct ReferenceRun {
   std::string label;
   std::vector<std::string> controls;
   int channels = 1;
-  bool dualMono = false;  // stereo through two instances of a mono plug-in
+  bool dualMono = false;  // stereo through two instances of a one-input plug-in
+  // With dualMono, a plug-in of two outputs: each side keeps its own of them (the left
+  // the first, the right the second).
+  bool ownSides = false;
 };
 
 Reference applyPlugin(const std::filesystem::path& work, const std::vector<int16_t>& samples,

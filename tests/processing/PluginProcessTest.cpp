@@ -210,6 +210,76 @@ TEST_F(PluginProcess, StereoOverManyBlocksComesOutWholeAndItsCopyUndoes) {
   }
 }
 
+// A stereo loop through the effects of one input and two outputs: the splitter (no
+// pages: the question, then the whole sample) gives the sample back as it was; the comb
+// splitter (its window, "All") gives on each channel its own instance's side, as
+// applyplugin gives each channel run alone, and Undo brings the loop back; the plate
+// reverb leaves no channel dry. An effect that truly cannot take the channels (a stereo
+// matrix on mono) still refuses with the box.
+TEST_F(PluginProcess, OneInputTwoOutputEffectsProcessAStereoLoopAnInstanceAChannel) {
+  if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
+    GTEST_SKIP() << missing;
+  const fs::path comb = systemPlugin("comb_splitter_1411.so");
+  if (!fs::exists(comb)) GTEST_SKIP() << comb << " is not installed";
+  scan({systemPlugin("split_1406.so"), comb, systemPlugin("plate_1423.so"),
+        systemPlugin("matrix_st_ms_1420.so")});
+  const Samples ramp = ramps();
+  Samples input;
+  for (size_t i = 0; i < 22050; ++i) input.insert(input.end(), {ramp[i], int16_t(i % 441 == 0 ? 25000 : 0)});
+
+  openLoop(input, "DXBridge.dll", 2);
+  dialogs().reset();
+  dialogs().answer(BoxButton::Yes);
+  runPlugin("Mono to Stereo splitter");
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Plugin has no property pages - process?"}));
+  expectFormat(2, 44100, 88200);
+  EXPECT_EQ(sampleNow(), input);
+  EXPECT_EQ(title(), "loop.wav* - Brackenloop");
+
+  dialogs().reset();
+  modalDialogs().answerOk("PlugInForm", {{"ProcessBox", "All"}});
+  runPlugin("Comb Splitter");
+  EXPECT_TRUE(boxTexts().empty());
+  expectFormat(2, 44100, 88200);
+  const Samples combed = sampleNow();
+  window->action("mnuUndo")->trigger();
+  testing_support::settleLoadAndAnalysis();
+  EXPECT_EQ(sampleNow(), input);
+
+  modalDialogs().answerOk("PlugInForm", {{"ProcessBox", "All"}});
+  runPlugin("Plate reverb");
+  EXPECT_TRUE(boxTexts().empty());
+  expectFormat(2, 44100, 88200);
+  const Samples plated = sampleNow();
+  ASSERT_EQ(plated.size(), input.size());
+  for (const size_t side : {0u, 1u}) {
+    SCOPED_TRACE(side == 0 ? "left" : "right");
+    size_t wet = 0;
+    for (size_t i = side; i < input.size(); i += 2) wet += plated[i] != input[i] ? 1 : 0;
+    EXPECT_GT(wet, input.size() / 4);
+  }
+  window.reset();
+  testing_support::settleLoadAndAnalysis();
+
+  openLoop(ramp);
+  dialogs().reset();
+  dialogs().answer(BoxButton::Ok);
+  runPlugin("Matrix: Stereo to MS");
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                            "An error occurred when initialising the plugin -\r\n\r\nA possible "
+                            "cause is that it cannot accept mono data."}));
+  EXPECT_EQ(sampleNow(), ramp);
+  EXPECT_EQ(title(), "loop.wav - Brackenloop");
+
+  const processing_testing::Reference reference = processing_testing::applyPlugin(
+      fixtures::scratchPath("comb-ref"), input,
+      {.plugin = comb, .label = "combSplitter", .controls = {"172"}, .channels = 2, .dualMono = true,
+       .ownSides = true});
+  if (!reference.skip.empty()) GTEST_SKIP() << reference.skip;
+  ASSERT_TRUE(reference.error.empty()) << reference.error;
+  EXPECT_EQ(combed, reference.samples);
+}
+
 TEST_F(PluginProcess, MonoIntoStereoAndADifferentRateTakeTheOutputsFormat) {
   const Samples input = ramps();
   struct Row {

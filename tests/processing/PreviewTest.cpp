@@ -123,16 +123,16 @@ class Preview : public processing_testing::BridgeFixture {
     processing::DXChannels = 1;
     BridgeFixture::TearDown();
   }
-  void useSample(const Samples& samples, int64_t left, int64_t right) {
+  void useSample(const Samples& samples, int64_t left, int64_t right, uint16_t channels = 1) {
     doc::SampleStream.clear();
     doc::SampleStream.writeAt(0, samples.data(), int64_t(samples.size()) * 2);
     doc::SampleSize = int64_t(samples.size()) * 2;
     doc::SampleRate = 44100;
     doc::SampleBits = 16;
-    doc::SampleChannels = 1;
+    doc::SampleChannels = channels;
     doc::LeftLocator = left;
     doc::RightLocator = right;
-    processing::DXChannels = 1;
+    processing::DXChannels = channels;
   }
   void useFake(const std::string& script) {
     bridge = std::make_unique<TDLib>("DXBridgeFake.dll");
@@ -145,7 +145,7 @@ class Preview : public processing_testing::BridgeFixture {
   void show(int index, const std::string& probe = "NoCpuProbeHere.dll") {
     form = std::make_unique<TPlugInForm>(*bridge, processing::presetsFolder(), true, probe);
     bridge->SetCallback(&processing::DXBridgeCallback);
-    bridge->SetSampleParams(16, 44100, 1);
+    bridge->SetSampleParams(16, 44100, doc::SampleChannels);
     ASSERT_EQ(bridge->SetupFilter(int16_t(index), form->pageHost()), 0);
     form->FormShow(1, 0);
     ASSERT_TRUE(form->PreviewButton->isEnabled());
@@ -323,6 +323,33 @@ TEST_F(Preview, AMonoIntoStereoEffectPlaysItsTwoChannelsFromTheFirstPass) {
   const processing_testing::Reference reference = processing_testing::applyPlugin(
       fixtures::scratchPath("comb-ref"), Samples(input.begin() + 4410, input.begin() + 8820),
       {.plugin = plugin, .label = "combSplitter", .controls = {"172"}});
+  if (!reference.skip.empty()) GTEST_SKIP() << reference.skip;
+  ASSERT_TRUE(reference.error.empty()) << reference.error;
+  ASSERT_EQ(reference.samples.size(), 8820u);
+  EXPECT_EQ(playedSamples(17640), reference.samples);
+}
+
+// On a stereo sample the comb splitter runs an instance a channel: the left plays its
+// instance's first output, the right its instance's second, as applyplugin gives each.
+TEST_F(Preview, AOneInputTwoOutputEffectPlaysAStereoSampleWithBothChannelsProcessed) {
+  if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
+    GTEST_SKIP() << missing;
+  const fs::path plugin = processing_testing::systemPlugin("comb_splitter_1411.so");
+  if (!fs::exists(plugin)) GTEST_SKIP() << plugin << " is not installed";
+  scanOnly({plugin});
+  const Samples ramp = processing_testing::ramps();
+  Samples input;
+  for (size_t i = 0; i < 20000; ++i) input.insert(input.end(), {ramp[i], int16_t(-ramp[i + 7] / 2)});
+  useSample(input, 8820, 26460, 2);  // frames 2205 to 6615
+  ASSERT_NO_FATAL_FAILURE(show(0));
+  form->PreviewButtonClick();
+  ASSERT_NO_FATAL_FAILURE(playUntil(17640));
+  stopAndWait();
+  EXPECT_EQ(processing::DXChannels, 2);
+  const processing_testing::Reference reference = processing_testing::applyPlugin(
+      fixtures::scratchPath("comb-stereo-ref"), Samples(input.begin() + 4410, input.begin() + 13230),
+      {.plugin = plugin, .label = "combSplitter", .controls = {"172"}, .channels = 2,
+       .dualMono = true, .ownSides = true});
   if (!reference.skip.empty()) GTEST_SKIP() << reference.skip;
   ASSERT_TRUE(reference.error.empty()) << reference.error;
   ASSERT_EQ(reference.samples.size(), 8820u);

@@ -29,7 +29,7 @@ struct Point {
   uint8_t tag = 1;
 };
 
-struct Layout {
+struct RandomLayout {
   uint16_t channels = 1;
   bool linked = false;
   int first = 1;
@@ -38,7 +38,7 @@ struct Layout {
   int64_t right = 0;
 };
 
-processing::RandomiseJob jobFor(const Layout& layout, const std::vector<Point>& points,
+processing::RandomiseJob jobFor(const RandomLayout& layout, const std::vector<Point>& points,
                                 uint32_t seed) {
   processing::RandomiseJob job;
   job.regionStart = layout.left & ~int64_t(3);
@@ -83,15 +83,15 @@ TEST(Randomise, SegmentsComeBackInTheDrawnOrder) {
   struct Row {
     const char* what;
     Samples in;
-    Layout layout;
+    RandomLayout layout;
     std::vector<Point> points;
     uint32_t ms;
     Samples out;
   };
   const Samples threePairs = {1, 1, 2, 2, 3, 3};
-  const Layout mono12{.right = 12};
+  const RandomLayout mono12{.right = 12};
   const Samples frames = {10, -1, 20, -2, 30, -3, 40, -4};
-  const Layout apart{.channels = 2, .first = 1, .last = 2, .right = 16};
+  const RandomLayout apart{.channels = 2, .first = 1, .last = 2, .right = 16};
   const std::vector<Row> rows = {
       {"noon", threePairs, mono12, {{4}, {8}}, msOfDay(12, 0, 0, 0), {2, 2, 1, 1, 3, 3}},
       {"midnight", threePairs, mono12, {{4}, {8}}, 0, {1, 1, 3, 3, 2, 2}},

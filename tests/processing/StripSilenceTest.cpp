@@ -225,7 +225,7 @@ TEST(StripSilence, JoinsPastTheTablesRoomAddNoPoint) {
 // A sample of `periods` periods of `period` bytes, each `kept` bytes of sound then a run to
 // the period's end, and a last piece of `kept` bytes; every 16-bit word holds its own
 // index, so a byte out of place shows.
-struct Layout {
+struct StripLayout {
   int64_t period = 0;
   int64_t kept = 0;
   int64_t periods = 0;
@@ -266,7 +266,7 @@ doc::TPointRecord joinAt(uint32_t position, uint8_t tag) {
 
 // The joins lie at kept, 2 kept, ... periods x kept, each rounded down to 4 bytes: as
 // many whole joins as 8192 points hold.
-std::vector<doc::TPointRecord> joinsOf(const Layout& l, int pointsPerJoin) {
+std::vector<doc::TPointRecord> joinsOf(const StripLayout& l, int pointsPerJoin) {
   std::vector<doc::TPointRecord> out;
   for (int64_t i = 1; i <= l.periods && int(out.size()) + pointsPerJoin <= 8192; ++i) {
     const uint32_t j = uint32_t(l.kept * i) & ~3u;
@@ -281,7 +281,7 @@ std::vector<doc::TPointRecord> joinsOf(const Layout& l, int pointsPerJoin) {
 }
 
 // Old points every `step` bytes, each with its offset as strength.
-std::vector<doc::TPointRecord> oldEvery(const Layout& l, int64_t step) {
+std::vector<doc::TPointRecord> oldEvery(const StripLayout& l, int64_t step) {
   std::vector<doc::TPointRecord> out;
   for (int64_t at = 0; at < l.size(); at += step) {
     doc::TPointRecord p = pointAt(uint32_t(at));
@@ -293,7 +293,7 @@ std::vector<doc::TPointRecord> oldEvery(const Layout& l, int64_t step) {
 
 // A point in a period's sound moves back by the runs of the periods before it, that total
 // rounded down to 4 bytes; one in a run goes; at most 8192 stay.
-std::vector<doc::TPointRecord> shiftedOf(const Layout& l, int64_t step) {
+std::vector<doc::TPointRecord> shiftedOf(const StripLayout& l, int64_t step) {
   std::vector<doc::TPointRecord> out;
   for (doc::TPointRecord p : oldEvery(l, step)) {
     const int64_t at = p.Position;
@@ -308,7 +308,7 @@ std::vector<doc::TPointRecord> shiftedOf(const Layout& l, int64_t step) {
 TEST(StripSilence, ManyRunsKeepEveryByteAndThePointsOfTheMode) {
   struct Row {
     const char* what;
-    Layout layout;
+    StripLayout layout;
     processing::Rebuild how;
     std::vector<doc::TPointRecord> points;
     std::vector<uint32_t> firstPositions;  // worked out by hand
@@ -316,11 +316,11 @@ TEST(StripSilence, ManyRunsKeepEveryByteAndThePointsOfTheMode) {
     size_t count;
     bool overflow;
   };
-  const Layout mono{12, 6, 8200};
-  const Layout stereo{16, 8, 8200};
-  const Layout linked{20, 12, 3000};
-  const Layout shorter{12, 6, 1000};
-  const Layout longer{12, 6, 3000};
+  const StripLayout mono{12, 6, 8200};
+  const StripLayout stereo{16, 8, 8200};
+  const StripLayout linked{20, 12, 3000};
+  const StripLayout shorter{12, 6, 1000};
+  const StripLayout longer{12, 6, 3000};
   const std::vector<Row> rows = {
       // Joins at 6, 12, 18, 24 ...: 4, 12, 16, 24; the 8193rd would not fit.
       {"mono, 8200 runs fill the table", mono, {}, joinsOf(mono, 1), {4, 12, 16, 24}, 49152,

@@ -99,7 +99,7 @@ TEST(AkaiCodec, Requests) {
 }
 
 TEST(AkaiCodec, SampleHeaderCarriesNameLengthAndRate) {
-  SampleHeaderOut h;
+  transfer::akai::SampleHeaderOut h;  // the SMDI messages have one too
   h.number = 3;
   h.rootKey = 60;
   h.name = "KICK 1";

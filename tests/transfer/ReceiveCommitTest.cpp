@@ -492,13 +492,17 @@ TEST_F(ReceiveCommitDocument, ASampleReceivedWithNoFileBecomesANewDocument) {
   }
 }
 
-// The document closed before had an undo level; the new document must not reach it.
+// The sample arrives over an edited document that nothing has closed: no sample is
+// loaded and no file is behind it (as a close that finds no file leaves it), but its
+// undo level, Undo items and title still stand. The new document must not reach them.
 TEST_F(ReceiveCommitDocument, ANewDocumentFromTheSamplerHasNothingToUndo) {
   loadBeat();
   earlierUndoLevel();
   host.setCommandEnabled("mnuUndo", true);
   host.setCommandEnabled("SpeedButton12", true);
-  analysis::CloseFile();
+  host.caption_ = "beat.wav* - Brackenloop";
+  doc::FileLoaded = false;
+  doc::CurrentFile.clear();
   fillBuffer(beatFrames());
   ASSERT_EQ(commit(2, 44100, 4000), ReceiveOutcome::Committed);
   ASSERT_TRUE(transfer::ReceivedNewDocument);

@@ -89,7 +89,7 @@ TEST(SmdiMessages, NamesAreLatin1CutTo255) {
   EXPECT_EQ(latin1Name("\xE2\x82\xAC 5"), "? 5");
   EXPECT_EQ(latin1Name(std::string(300, 'x')).size(), 255u);
   EXPECT_EQ(utf8FromLatin1("Gr\xF6\xDF" "e"), "Gr\xC3\xB6\xC3\x9F" "e");
-  SampleHeaderOut out;
+  transfer::smdi::SampleHeaderOut out;  // the Akai codec has one too
   out.name = std::string(300, 'x');
   const auto header = buildSampleHeader(out);
   EXPECT_EQ(header.size(), 292u);

@@ -139,7 +139,7 @@ TEST_F(SmdiTransfer, EmuSendsItsKeyRangeAndForcedPacketLength) {
   }
 }
 
-struct Rows final : transfer::SampleList {
+struct ListedRows final : transfer::SampleList {
   std::vector<std::vector<std::string>> rows;
   int rowCount() const override { return int(rows.size()); }
   void addRow(const std::vector<std::string>& cells) override { rows.push_back(cells); }
@@ -148,7 +148,7 @@ struct Rows final : transfer::SampleList {
 TEST_F(SmdiTransfer, ListingWalksTheNumbersUntilTheFirstRejected) {
   sampler.store(0, SimSmdiSampler::sample("A", zeros(2000)));
   sampler.store(1, SimSmdiSampler::sample("B", zeros(20000), 2));
-  Rows list;
+  ListedRows list;
   int done = 0;
   driver.ListSamples([&done] { ++done; }, &list);
   run();
@@ -164,7 +164,7 @@ TEST_F(SmdiTransfer, ListingWalksTheNumbersUntilTheFirstRejected) {
 
   SimSmdiSampler empty;
   bus.setTarget(0, 2, &empty);
-  Rows none;
+  ListedRows none;
   dialogs().answer(BoxButton::Ok);
   driver.ListSamples(nullptr, &none);
   run();
@@ -178,7 +178,7 @@ TEST_F(SmdiTransfer, EmuListingStartsAtOneAndAnAbortEndsIt) {
   sampler.store(0, SimSmdiSampler::sample("ZERO", zeros(2)));
   sampler.store(1, SimSmdiSampler::sample("ONE", zeros(2)));
   sampler.store(2, SimSmdiSampler::sample("TWO", zeros(2)));
-  Rows list;
+  ListedRows list;
   int done = 0;
   driver.ListSamples([&done] { ++done; }, &list);
   run();
@@ -191,7 +191,7 @@ TEST_F(SmdiTransfer, EmuListingStartsAtOneAndAnAbortEndsIt) {
   EXPECT_EQ(done, 1);
 
   // An abort while the sampler makes the listing wait ends it through Done.
-  Rows waited;
+  ListedRows waited;
   bus.addFault({aspi::SimBus::FaultKind::Busy, -1, 0x08, 0, 1});
   driver.ListSamples(nullptr, &waited);
   while (status.back() != "Waiting...") ASSERT_TRUE(aspi::SimBus::step());

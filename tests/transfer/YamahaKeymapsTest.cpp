@@ -61,7 +61,9 @@ TEST(KeySequence, ChromaticAndWhiteKeys) {
   EXPECT_FALSE(transfer::sequenceFits(120, 3, false, 3, 48));  // 128
 }
 
-TEST(YamahaText, PrintableAsciiCutOrPadded) {
+// Cut and padded in characters, as file names decode: a character outside printable
+// ASCII is one space, however many bytes it takes.
+TEST(YamahaText, PrintableAsciiCutOrPaddedInCharacters) {
   struct Row {
     std::string in;
     size_t width;
@@ -69,7 +71,10 @@ TEST(YamahaText, PrintableAsciiCutOrPadded) {
   };
   for (const Row& row : {Row{"LOOPS", 12, "LOOPS       "}, Row{"ABCDEFGHIJKLMNOPQ", 16, "ABCDEFGHIJKLMNOP"},
                          Row{"", 4, "    "}, Row{"A\x7F" "B\x1F" "C", 5, "A B C"},
-                         Row{"Caf\xC3\xA9", 6, "Caf   "}, Row{"X\xE9Y", 3, "X Y"}, Row{"~ !", 3, "~ !"}}) {
+                         Row{"Caf\xC3\xA9", 6, "Caf   "}, Row{"Caf\xC3\xA9" "1", 5, "Caf 1"},
+                         Row{"Caf\xC3\xA9" "1", 12, "Caf 1       "}, Row{"\xC3\x9C" "ber", 4, " ber"},
+                         Row{"\xE6\x97\xA5" "A", 2, " A"}, Row{"\xF0\x9F\x8E\xB5" "X", 2, " X"},
+                         Row{"X\xE9Y", 3, "X Y"}, Row{"~ !", 3, "~ !"}}) {
     SCOPED_TRACE(row.in);
     EXPECT_EQ(fixedText(row.in, row.width), row.out);
   }
@@ -153,9 +158,10 @@ TEST(YamahaEx, CountsAndRefusals) {
     SCOPED_TRACE(row.what);
     EXPECT_TRUE(exVoiceMessage(row.request).empty());
   }
-  // The bank name's other bytes go out as spaces; the message stays clean.
+  // The bank name's other characters go out as one space each (a stray byte is one
+  // character); the message stays clean.
   const Bytes odd = exVoiceMessage(exRequest("\xC3\xA9t\xE9\x7F" "ABCDEFGHIJ", 1, 0, 48));
-  EXPECT_EQ(slice(odd, 9, 13), hexBytes("20 20 74 20 20 41 42 00 43 44 45 46 47"));
+  EXPECT_EQ(slice(odd, 9, 13), hexBytes("20 74 20 20 41 42 43 00 44 45 46 47 48"));
   EXPECT_TRUE(dataBytesBelow80(odd));
 }
 
@@ -232,6 +238,20 @@ TEST(YamahaA3000, TheSamplersSpellingIsSearchedFromTheLast) {
 
 KeymapRequest a3000Request(int count, uint8_t base, uint8_t interval, bool white = false) {
   return {"MYBANK", "LOOP", base, interval, white, count, 0};
+}
+
+// "Café1" goes out as "Caf 1": the EX bank, the A3000 sample names, its bank and slots.
+TEST(YamahaText, NamesGoOutCountedInCharacters) {
+  const Bytes ex = exVoiceMessage(exRequest("Caf\xC3\xA9" "1", 1, 0, 48));
+  EXPECT_EQ(slice(ex, 9, 13), hexBytes("43 61 66 20 31 20 20 00 20 20 20 20 20"));
+  KeymapRequest request{"Caf\xC3\xA9" "1", "Caf\xC3\xA9", 60, 0, false, 1, 0};
+  const std::vector<Block> blocks = a3000Keymap(request, 1, nullptr, {});
+  ASSERT_EQ(blocks.size(), 5u);
+  EXPECT_EQ(blocks[0], hexBytes("F0 43 11 58 00 43 61 66 20 30 30 31") + repeated("20", 9) + hexBytes("10 F7"));
+  const Bytes& program = blocks[4];
+  EXPECT_EQ(slice(program, 16, 16), hexBytes("43 61 66 20 31") + repeated("20", 11));
+  EXPECT_EQ(slice(program, 36, 10), hexBytes("04 03 06 01 06 06 02 00 03 01"));
+  EXPECT_EQ(slice(program, 584, 14), hexBytes("04 03 06 01 06 06 02 00 03 00 03 00 03 01"));
 }
 
 TEST(YamahaA3000, KeymapTakesTheSamplersNamesAndClampsTheRange) {
