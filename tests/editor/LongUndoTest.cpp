@@ -1,13 +1,15 @@
-// A Crop, its Undo and its Redo through the window on ten minutes of stereo: the crop's
-// copy into the fresh undo file and both exchanges run while the window's loop turns,
-// with Busy set and the window disabled from the click until the change is whole, and a
-// status text shown while the audio moves; every byte comes back each way.
+// A Crop or a Paste All, its Undo and its Redo through the window on ten minutes of
+// stereo: the change's copy into the fresh undo file and both exchanges run while the
+// window's loop turns, with Busy set and the window disabled from the click until the
+// change is whole, and a status text shown while the audio moves; every byte comes back
+// each way.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,7 +21,10 @@
 #include "editor/EditWindowFixture.h"
 #include "editor/UndoModel.h"
 #include "support/LongSample.h"
+#include "support/FakeClipboard.h"
 #include "support/LoopGaps.h"
+#include "support/Settle.h"
+#include "support/WaveFixtures.h"
 
 namespace {
 
@@ -79,56 +84,84 @@ class LongUndo : public editor_testing::EditWindowFixture {
       if (data[i] != (i % 4093 == 0 ? uint8_t(i) : 0)) return false;
     return true;
   }
-  static bool holdsTheCrop() {
-    if (doc::SampleSize != kRight - kLeft) return false;
-    const uint8_t* data = doc::SampleStream.data();
-    for (int64_t i = kLeft; i < kRight; ++i)
-      if (data[i - kLeft] != (i % 4093 == 0 ? uint8_t(i) : 0)) return false;
-    return true;
+  static bool holds(const std::vector<uint8_t>& bytes) {
+    return doc::SampleSize == int64_t(bytes.size()) &&
+           std::equal(bytes.begin(), bytes.end(), doc::SampleStream.data());
   }
+
+  testing_support::FakeClipboard clipboard;
 };
 
-TEST_F(LongUndo, TheWindowKeepsPaintingThroughACropItsUndoAndItsRedo) {
-  openLoop(std::vector<int16_t>(4000, 5), 2);
-  ASSERT_TRUE(doc::UndoStream);
-  testing_support::makeSampleLong(kBytes);
-  doc::LeftLocator = kLeft;
-  doc::RightLocator = kRight;
+// The long sample's bytes from kLeft to kRight.
+std::vector<uint8_t> cropped() {
+  std::vector<uint8_t> bytes;
+  for (int64_t i = kLeft; i < kRight; ++i) bytes.push_back(i % 4093 == 0 ? uint8_t(i) : 0);
+  return bytes;
+}
 
-  struct Step {
+TEST_F(LongUndo, TheWindowKeepsPaintingThroughAWholeSampleChangeItsUndoAndItsRedo) {
+  // One second of stereo that another program offers.
+  std::vector<uint8_t> offered(44100 * 4);
+  for (size_t i = 0; i < offered.size(); ++i) offered[i] = uint8_t(i * 7 + 3);
+  struct Change {
     const char* name;
-    std::function<void()> click;
-    int64_t size;
-    std::string status;  // while the audio moves; empty: what the panel showed before
-    const char* caption;
-    const char* title;
+    std::function<void(TMainForm&)> click;
+    std::vector<uint8_t> after;
   };
-  const std::string format = window->statusText(1);
-  const std::vector<Step> steps = {
-      {"crop", [this] { window->CropRegion1Click(); }, kRight - kLeft, format, "&Undo",
-       "loop.wav* - Brackenloop"},
-      {"undo", [this] { window->action("mnuUndo")->trigger(); }, kBytes,
-       editor::kUndoingText, "&Redo", "loop.wav - Brackenloop"},
-      {"redo", [this] { window->action("mnuUndo")->trigger(); }, kRight - kLeft,
-       editor::kRedoingText, "&Undo", "loop.wav* - Brackenloop"},
+  const std::vector<Change> changes = {
+      {"crop", [](TMainForm& form) { form.CropRegion1Click(); }, cropped()},
+      {"paste all",
+       [](TMainForm& form) { form.action("mnuPasteAllKeep")->trigger(); }, offered},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    const Watched seen = watch(step.click);
-    EXPECT_GE(seen.busyTicks, 3);
-    EXPECT_LT(seen.longestGapMs, 100);
-    EXPECT_FALSE(seen.enabledWhileBusy);
-    EXPECT_EQ(seen.statusWhileBusy, std::set<std::string>{step.status});
-    // Busy until the change was whole.
-    EXPECT_EQ(seen.sizeWhenBusyEnded, step.size);
-    EXPECT_TRUE(step.size == kBytes ? holdsTheLongSample() : holdsTheCrop());
-    EXPECT_EQ(doc::UndoSize, kBytes + kRight - kLeft - step.size);
-    EXPECT_EQ(doc::UndoState, editor::kUndoReplacedKeep);
-    EXPECT_TRUE(undoEnabled());
-    EXPECT_EQ(window->action("mnuUndo")->text().toStdString(), step.caption);
-    EXPECT_EQ(title(), step.title);
-    EXPECT_EQ(window->statusText(1), format);
-    EXPECT_TRUE(window->isEnabled());
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    // A window of its own: the change's copy goes into an undo file that held nothing.
+    window.reset();
+    testing_support::settleLoadAndAnalysis();
+    openLoop(std::vector<int16_t>(4000, 5), 2);
+    ASSERT_TRUE(doc::UndoStream);
+    testing_support::makeSampleLong(kBytes);
+    doc::LeftLocator = kLeft;
+    doc::RightLocator = kRight;
+    clipboard.hold(fixtures::wavFile({.channels = 2, .rate = 44100}, offered));
+
+    struct Step {
+      const char* name;
+      std::function<void()> click;
+      bool changed;  // the change's sample, else the long one back
+      std::string status;  // while the audio moves
+      const char* caption;
+      const char* title;
+    };
+    const std::string format = window->statusText(1);
+    QAction* undo = window->action("mnuUndo");
+    const std::vector<Step> steps = {
+        {"change", [&] { change.click(*window); }, true, format, "&Undo",
+         "loop.wav* - Brackenloop"},
+        {"undo", [&] { undo->trigger(); }, false, editor::kUndoingText, "&Redo",
+         "loop.wav - Brackenloop"},
+        {"redo", [&] { undo->trigger(); }, true, editor::kRedoingText, "&Undo",
+         "loop.wav* - Brackenloop"},
+    };
+    const int64_t changedSize = int64_t(change.after.size());
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      const Watched seen = watch(step.click);
+      EXPECT_GE(seen.busyTicks, 3);
+      EXPECT_LT(seen.longestGapMs, 100);
+      EXPECT_FALSE(seen.enabledWhileBusy);
+      EXPECT_EQ(seen.statusWhileBusy, std::set<std::string>{step.status});
+      // Busy until the change was whole.
+      EXPECT_EQ(seen.sizeWhenBusyEnded, step.changed ? changedSize : kBytes);
+      EXPECT_TRUE(step.changed ? holds(change.after) : holdsTheLongSample());
+      EXPECT_EQ(doc::UndoSize, step.changed ? kBytes : changedSize);
+      EXPECT_EQ(doc::UndoState, editor::kUndoReplacedKeep);
+      EXPECT_TRUE(undoEnabled());
+      EXPECT_EQ(undo->text().toStdString(), step.caption);
+      EXPECT_EQ(title(), step.title);
+      EXPECT_EQ(window->statusText(1), format);
+      EXPECT_TRUE(window->isEnabled());
+    }
   }
 }
 
