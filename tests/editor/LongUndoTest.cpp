@@ -1,8 +1,8 @@
-// A Crop or a Paste All, its Undo and its Redo through the window on ten minutes of
-// stereo: the change's copy into the fresh undo file and both exchanges run while the
-// window's loop turns, with Busy set and the window disabled from the click until the
-// change is whole, and a status text shown while the audio moves; every byte comes back
-// each way.
+// A Crop or a Paste All, its Undo and its Redo, and the Undo and Redo of a silence of
+// the whole sample, through the window on ten minutes of stereo: the change's copy into
+// the fresh undo file and the exchanges run while the window's loop turns, with Busy set
+// and the window disabled from the click until the change is whole, and a status text
+// shown while the audio moves; every byte comes back each way.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "analysis/Document.h"
 #include "editor/EditWindowFixture.h"
 #include "editor/UndoModel.h"
+#include "support/MouseDocument.h"
 #include "support/LongSample.h"
 #include "support/FakeClipboard.h"
 #include "support/LoopGaps.h"
@@ -162,6 +163,51 @@ TEST_F(LongUndo, TheWindowKeepsPaintingThroughAWholeSampleChangeItsUndoAndItsRed
       EXPECT_EQ(window->statusText(1), format);
       EXPECT_TRUE(window->isEnabled());
     }
+  }
+}
+
+// A range's exchange: the silence of the whole sample (its own copy is made on the main
+// thread), then its Undo and Redo, which move the range through the undo file's thread
+// while the loop is left to play on.
+TEST_F(LongUndo, TheWindowKeepsPaintingThroughTheUndoAndRedoOfAWholeSampleSilence) {
+  openLoop(std::vector<int16_t>(4000, 5), 2);
+  ASSERT_TRUE(doc::UndoStream);
+  testing_support::makeSampleLong(kBytes);
+  editor_testing::setFoundPoints({});
+  editor_testing::setView(0, kBytes);
+  window->RenderWave();
+  window->breverseClick();
+  click(400, 100);
+  ASSERT_EQ(doc::UndoState, editor::kUndoSilenced);
+  ASSERT_EQ(doc::UndoSize, kBytes);
+  const auto silent = [] {
+    const uint8_t* data = doc::SampleStream.data();
+    return doc::SampleSize == kBytes && std::all_of(data, data + kBytes, [](uint8_t b) {
+             return b == 0;
+           });
+  };
+  ASSERT_TRUE(silent());
+
+  const std::string format = window->statusText(1);
+  QAction* undo = window->action("mnuUndo");
+  for (const bool undoing : {true, false}) {
+    SCOPED_TRACE(undoing ? "undo" : "redo");
+    clearPlayerCalls();
+    const Watched seen = watch([&] { undo->trigger(); });
+    EXPECT_GE(seen.busyTicks, 3);
+    EXPECT_LT(seen.longestGapMs, 100);
+    EXPECT_FALSE(seen.enabledWhileBusy);
+    EXPECT_EQ(seen.statusWhileBusy,
+              std::set<std::string>{undoing ? editor::kUndoingText : editor::kRedoingText});
+    EXPECT_TRUE(undoing ? holdsTheLongSample() : silent());
+    EXPECT_EQ(doc::UndoSize, kBytes);
+    EXPECT_EQ(doc::UndoState, editor::kUndoSilenced);
+    EXPECT_EQ(playerCalls("Reload"), 1);
+    EXPECT_EQ(playerCalls("Stop"), 0);
+    EXPECT_EQ(undo->text().toStdString(), undoing ? "&Redo" : "&Undo");
+    EXPECT_EQ(title(), undoing ? "loop.wav - Brackenloop" : "loop.wav* - Brackenloop");
+    EXPECT_EQ(window->statusText(1), format);
+    EXPECT_TRUE(window->isEnabled());
   }
 }
 
