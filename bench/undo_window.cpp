@@ -5,6 +5,7 @@
 // click until the window, enabled again, had turned its loop 20 ms more (the window does
 // not repaint for that long); total_ms, the click until the window is enabled again.
 // Means over the iterations, and the longest stall of any iteration (max_stall_ms).
+// SilenceUndoRedo: the same for the Undo and Redo of a silence of the whole sample.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,8 @@
 #include "analysis/Document.h"
 #include "analysis/DocumentResets.h"
 #include "analysis/LoadFile.h"
+#include "editor/EditState.h"
+#include "editor/UndoModel.h"
 #include "editor/forms/MainForm.h"
 
 namespace fs = std::filesystem;
@@ -98,15 +101,30 @@ struct Totals {
   }
 };
 
-void CropUndoRedo(benchmark::State& state) {
+// The window with the long file open and analysed, undo on; null (the case skipped) when
+// it did not open.
+std::unique_ptr<TMainForm> openLongFile(benchmark::State& state) {
   std::unique_ptr<TMainForm> window = bench_support::startWindow();
   if (!analysis::LoadFile(wavPath) ||
       !serveUntil([&] { return doc::FileLoaded && settled(*window); }) ||
       doc::SampleSize != kDataBytes) {
     state.SkipWithError("the long file did not open");
-    return;
+    return nullptr;
   }
   doc::UndoEnabled = true;
+  return window;
+}
+
+// Closed without the question for the changes, which nobody is there to answer.
+void closeLongFile(std::unique_ptr<TMainForm> window) {
+  window->setCaption(analysis::documentTitle(false));
+  analysis::CloseFile();
+  serveUntil([&] { return settled(*window); });
+}
+
+void CropUndoRedo(benchmark::State& state) {
+  std::unique_ptr<TMainForm> window = openLongFile(state);
+  if (!window) return;
   QAction* undo = window->action("mnuUndo");
   Totals crop, undone, redone;
   for (auto _ : state) {
@@ -138,11 +156,44 @@ void CropUndoRedo(benchmark::State& state) {
   crop.report(state, "crop");
   undone.report(state, "undo");
   redone.report(state, "redo");
-  analysis::CloseFile();
-  serveUntil([&] { return settled(*window); });
-  window.reset();
+  closeLongFile(std::move(window));
 }
 BENCHMARK(CropUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The silence of the whole sample (its points gone, so one segment covers it; its copy
+// into the undo file is made on the main thread, and not counted), then Undo and Redo,
+// which exchange that range with the undo file.
+void SilenceUndoRedo(benchmark::State& state) {
+  std::unique_ptr<TMainForm> window = openLongFile(state);
+  if (!window) return;
+  doc::FoundCount = 0;
+  doc::FoundPoints[1] = {.Position = uint32_t(kDataBytes), .Channel = 1};
+  doc::WaveDirty = true;
+  window->RenderWave();
+  editor::MouseX = 600;
+  editor::MouseY = 100;
+  window->mnuSilenceClick();
+  if (doc::UndoState != editor::kUndoSilenced || doc::UndoSize != kDataBytes) {
+    state.SkipWithError("the silence did not cover the whole sample");
+    return;
+  }
+  QAction* undo = window->action("mnuUndo");
+  Totals undone, redone;
+  for (auto _ : state) {
+    const std::optional<Click> back = watchClick(*window, [&] { undo->trigger(); });
+    const std::optional<Click> again = watchClick(*window, [&] { undo->trigger(); });
+    if (!back || !again || doc::UndoSize != kDataBytes) {
+      state.SkipWithError("a click did not end with the sample expected");
+      break;
+    }
+    undone.add(*back);
+    redone.add(*again);
+  }
+  undone.report(state, "undo");
+  redone.report(state, "redo");
+  closeLongFile(std::move(window));
+}
+BENCHMARK(SilenceUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

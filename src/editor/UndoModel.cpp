@@ -397,7 +397,12 @@ bool UndoModel::takeRange(UndoFileResult& file) {
     leaveNothingToUndo();
     return false;
   }
-  std::copy(file.restored.begin(), file.restored.end(), doc::SampleStream.data() + doc::UndoStart);
+  // A range as long as the sample takes the restored buffer itself, not a copy of it.
+  if (doc::UndoStart == 0 && int64_t(file.restored.size()) == int64_t(doc::SampleStream.size()))
+    doc::SampleStream.assign(std::move(file.restored));
+  else
+    std::copy(file.restored.begin(), file.restored.end(),
+              doc::SampleStream.data() + doc::UndoStart);
   if (!file.written) {
     doc::UndoSize = 0;
     leaveNothingToUndo();
