@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,58 +43,22 @@
 #include "analysis/DocumentResets.h"
 #include "analysis/LoadFile.h"
 #include "analysis/WavParser.h"
-#include "analysis/WaveWriter.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
-#include "platform/QtMainLoop.h"
-#include "platform/Thread.h"
 #include "Anchors.h"
 #include "DrumLoop.h"
-#include "support/PlayerStandIn.h"
+#include "WindowRun.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int64_t kFrames = int64_t(bench_support::kLoopRate) * 60 * 10;
-constexpr int64_t kDataBytes = kFrames * 4;
+constexpr int64_t kDataBytes = bench_support::kLongDataBytes;
 // No open can take this long; a load that never ends fails the run instead of hanging it.
 constexpr int kDeadlineMs = 300000;
 
-// The scratch folder: the file, the window's settings and its temporary files.
-fs::path scratch;
 std::string wavPath, aiffPath;
-
-bool makeScratch() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/blopen-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  scratch = pattern;
-  // The window's plug-in scan reads an empty folder; presets and caches stay here.
-  for (const auto& [variable, name] : {std::pair{"BRACKENLOOP_CONFIG_DIR", "config"},
-                                       {"TMPDIR", "tmp"}, {"LADSPA_PATH", "ladspa"},
-                                       {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}}) {
-    fs::create_directories(scratch / name);
-    setenv(variable, (scratch / name).c_str(), 1);
-  }
-  setenv("BRACKENLOOP_AUDIO", "virtual", 1);
-  return true;
-}
-
-// A hit every 250 ms, written by the program's own writer as WAV and as AIFF.
-bool writeLongFiles() {
-  wavPath = (scratch / "long.wav").string();
-  aiffPath = (scratch / "long.aiff").string();
-  doc::SampleStream.setSize(kDataBytes + 64);
-  bench_support::makeDrumLoop(doc::SampleStream.data(), kFrames, 120, 2);
-  bool written = true;
-  for (const std::string& path : {wavPath, aiffPath})
-    written = written && analysis::WriteWaveFile(path, 0, kDataBytes, 3,
-                                                 analysis::WaveFormat{44100, 16, 2}, 0);
-  doc::SampleStream.clear();
-  return written;
-}
 
 double threadCpuMs() {
   timespec now{};
@@ -258,12 +221,7 @@ void closeDocument() {
 void openLongFile(benchmark::State& state, const std::string& filePath) {
   const int64_t fileBytes = int64_t(fs::file_size(filePath));
   OpenWatch watch;
-  auto window = std::make_unique<TMainForm>(testing_support::makePlayerStandIn());
-  window->setCommandLine({"brackenloop"});
-  window->FormShow();
-  window->show();
-  window->resize(1200, 700);
-  QApplication::processEvents();
+  std::unique_ptr<TMainForm> window = bench_support::startWindow();
   watch.attach(*window);
 
   OpenTotals total;
@@ -336,28 +294,13 @@ BENCHMARK(OpenLongAiffFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
+// A hit every 250 ms, written by the program's own writer as WAV and as AIFF.
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!makeScratch()) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    platform::installQtMainLoop();
-    if (!writeLongFiles()) {
-      std::fprintf(stderr, "could not write %s and %s\n", wavPath.c_str(), aiffPath.c_str());
-      result = 1;
-    } else {
-      benchmark::Initialize(&argc, argv);
-      if (benchmark::ReportUnrecognizedArguments(argc, argv)) result = 1;
-      if (result == 0) benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-    }
-    platform::Thread::shutdownAll();
-  }
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
-  return result;
+  return bench_support::runWindowBenchmarks(argc, argv, "blopen", [](const fs::path& scratch) {
+    wavPath = (scratch / "long.wav").string();
+    aiffPath = (scratch / "long.aiff").string();
+    if (bench_support::writeLongDrumLoop({wavPath, aiffPath})) return true;
+    std::fprintf(stderr, "could not write %s and %s\n", wavPath.c_str(), aiffPath.c_str());
+    return false;
+  });
 }

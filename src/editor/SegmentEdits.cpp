@@ -1,6 +1,7 @@
 #include "editor/SegmentEdits.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "analysis/Document.h"
@@ -143,10 +144,15 @@ std::optional<CropRegion> cropRegion() {
 }
 
 void cropToRegion(const CropRegion& region) {
-  const uint8_t* bytes = doc::SampleStream.data();
-  platform::RawBytes kept(bytes + region.left, bytes + region.right);
-  doc::SampleStream.assign(std::move(kept));
-  doc::SampleSize = region.right - region.left;
+  const int64_t size = region.right - region.left;
+  // Moved down in place: no second buffer as long as the region to find pages for.
+  platform::RawBytes bytes = doc::SampleStream.release();
+  std::memmove(bytes.data(), bytes.data() + region.left, size_t(size));
+  bytes.resize(size_t(size));
+  // A short region gets a buffer of its own size, and the rest's memory goes back.
+  if (bytes.size() < bytes.capacity() / 2) bytes.shrink_to_fit();
+  doc::SampleStream.assign(std::move(bytes));
+  doc::SampleSize = size;
 
   const int32_t count = std::clamp<int32_t>(doc::FoundCount, 0, doc::kMaxPoints);
   int32_t n = 0;

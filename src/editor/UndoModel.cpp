@@ -1,6 +1,8 @@
 #include "editor/UndoModel.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "analysis/Document.h"
@@ -37,18 +39,33 @@ bool writeUndoFile(const uint8_t* bytes, int64_t n) {
   return file.writeAt(0, bytes, n) && file.truncate(n);
 }
 
-bool readUndoFile(platform::RawBytes& into) {
-  if (!doc::UndoStream || doc::UndoSize < 0) return false;
-  into.resize(size_t(doc::UndoSize));
-  return platform::FileStream(*doc::UndoStream).readAt(0, into.data(), doc::UndoSize);
+int undoFd() { return doc::UndoStream ? doc::UndoStream->fd() : -1; }
+
+// A whole-sample exchange's file part: the copy comes from the bytes the last exchange
+// kept when they are still what the file holds, else from the file; the sample goes in.
+UndoFileJob wholeSampleJob() {
+  UndoFileJob job;
+  job.fd = undoFd();
+  job.restored = std::exchange(doc::UndoFileBytes, platform::RawBytes());
+  job.read = job.restored.empty() || int64_t(job.restored.size()) != doc::UndoSize;
+  job.readSize = doc::UndoSize;
+  job.bytes = doc::SampleStream.data();
+  job.size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
+  return job;
 }
 
-// The undo file's bytes: those the last exchange kept when they are still what the file
-// holds, else read back from it.
-bool takeUndoFileBytes(platform::RawBytes& into) {
-  into = std::exchange(doc::UndoFileBytes, platform::RawBytes());
-  if (!into.empty() && int64_t(into.size()) == doc::UndoSize) return true;
-  return readUndoFile(into);
+// A range exchange's: the range's copy out of the file, the range's bytes now into it.
+std::optional<UndoFileJob> rangeJob() {
+  const int64_t start = doc::UndoStart;
+  const int64_t n = doc::UndoSize;
+  if (start < 0 || start + n > doc::SampleStream.size()) return std::nullopt;
+  UndoFileJob job;
+  job.fd = undoFd();
+  job.read = true;
+  job.readSize = n;
+  job.bytes = doc::SampleStream.data() + start;
+  job.size = n;
+  return job;
 }
 
 // Codes 4..8: the record's two bytes and the saved pair change places, so the undo
@@ -103,6 +120,9 @@ void putBackAddedPoint() {
 }
 
 }  // namespace
+
+const char* const kUndoingText = "Undoing...";
+const char* const kRedoingText = "Redoing...";
 
 const char* const kUndoCopyFailedText =
     "A processing error has occured!\r\n\r\nPlease check that there is sufficient disk space "
@@ -163,6 +183,23 @@ bool UndoModel::recordWholeSample(uint8_t code) {
   return true;
 }
 
+void UndoModel::recordWholeSample(uint8_t code, std::function<void(bool recorded)> then) {
+  const int64_t size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
+  if (!doc::UndoEnabled || !doc::UndoStream || size < kUndoThreadBytes)
+    return then(recordWholeSample(code));
+  prepareWholeSample();
+  UndoFileJob job;
+  job.fd = doc::UndoStream->fd();
+  job.bytes = doc::SampleStream.data();
+  job.size = size;
+  analysis::DocumentHost& host = host_;
+  startUndoFileThread(std::move(job),
+                      [&host, size, code, then = std::move(then)](UndoFileResult& file) {
+                        if (file.written) commitWholeSample(host, size, code);
+                        then(file.written);
+                      });
+}
+
 void UndoModel::prepareWholeSample() {
   leaveNothingToUndo();
   doc::UndoSize = 0;
@@ -212,18 +249,23 @@ void UndoModel::channelViewChanged() {
 
 // ---- Undo and Redo ----
 
-void UndoModel::mnuUndoClick() {
+void UndoModel::mnuUndoClick(const Later& later) {
   host_.SetBusy();
-  if (host_.commandEnabled("mnuUndo")) exchange();
+  if (host_.commandEnabled("mnuUndo") && exchange(later)) return;
+  endClick();
+}
+
+void UndoModel::endClick() {
   host_.ClearBusy();
   host_.paintWaveform();
   window_.DrawBars();
   host_.UpdateTempo();
 }
 
-void UndoModel::exchange() {
+bool UndoModel::exchange(const Later& later) {
   const uint8_t code = doc::UndoState;
-  host_.setUndoCaption(host_.undoCaption() == "&Undo" ? "&Redo" : "&Undo");
+  const bool undoing = host_.undoCaption() == "&Undo";
+  host_.setUndoCaption(undoing ? "&Redo" : "&Undo");
   if (code == kUndoProcessed || code == kUndoRandomisedFindNew) swapPointTables();
   exchangeTitle(code);
   if (!isWholeSampleCode(code) && code != kUndoRateRelabelled)
@@ -231,17 +273,46 @@ void UndoModel::exchange() {
   if (code != kUndoReplacedKeep && code != kUndoReplacedFindNew && code != kUndoRateRelabelled)
     doc::UndoRate = doc::SampleRate;
 
-  if (code == kUndoRateRelabelled) return relabelRate();
+  if (code == kUndoRateRelabelled) {
+    relabelRate();
+    return false;
+  }
   if (isPointCode(code)) {
     exchangePoints(code);
     doc::WaveDirty = true;
     host_.RenderWave();
-    return;
+    return false;
   }
-  if (doc::UndoSize <= 0 || !(isWholeSampleCode(code) || isRangeCode(code))) return;
+  if (doc::UndoSize <= 0 || !(isWholeSampleCode(code) || isRangeCode(code))) return false;
 
+  std::optional<UndoFileJob> job =
+      isWholeSampleCode(code) ? std::optional<UndoFileJob>(wholeSampleJob()) : rangeJob();
+  if (!job) {
+    leaveNothingToUndo();
+    return false;
+  }
+  if (!later || job->bytesMoved() < kUndoThreadBytes) {
+    UndoFileResult file = runUndoFileJob(std::move(*job));
+    finishAudio(code, file);
+    return false;
+  }
+  // While the file's part runs, the panel says so; then it shows what it showed before.
+  const std::string shown = host_.statusText(1);
+  host_.setStatusText(1, undoing ? kUndoingText : kRedoingText);
+  startUndoFileThread(std::move(*job), [later, code, shown](UndoFileResult& file) {
+    later([&file, code, &shown](UndoModel& undo) {
+      undo.host_.setStatusText(1, shown);
+      undo.finishAudio(code, file);
+      undo.endClick();
+    });
+  });
+  return true;
+}
+
+// Steps 7 to 13 once the undo file's part is done.
+void UndoModel::finishAudio(uint8_t code, UndoFileResult& file) {
   const bool whole = isWholeSampleCode(code);
-  if (!(whole ? exchangeWholeSample(code) : exchangeRange())) return;
+  if (!(whole ? takeWholeSample(code, file) : takeRange(file))) return;
   if (whole) {
     exchangeFormat();
     // The channel controls follow the restored audio and its link state.
@@ -293,21 +364,19 @@ void UndoModel::exchangePoints(uint8_t code) {
   }
 }
 
-// The copy comes back into SampleStream and the current bytes go into the file; the
-// buffers change places, and the one that went into the file stays for the next
-// exchange. When the file cannot take them, the restored audio stays and nothing is left
-// to redo.
-bool UndoModel::exchangeWholeSample(uint8_t code) {
-  platform::RawBytes restored;
-  if (!takeUndoFileBytes(restored)) {
+// The copy comes back into SampleStream and the current bytes, now in the file, stay in
+// memory for the next exchange. When the file could not take them, the restored audio
+// stays and nothing is left to redo.
+bool UndoModel::takeWholeSample(uint8_t code, UndoFileResult& file) {
+  if (!file.read) {
     leaveNothingToUndo();
     return false;
   }
   platform::RawBytes current = doc::SampleStream.release();
   const int64_t currentSize = std::clamp<int64_t>(doc::SampleSize, 0, int64_t(current.size()));
-  doc::SampleStream.assign(std::move(restored));
+  doc::SampleStream.assign(std::move(file.restored));
   doc::SampleSize = doc::SampleStream.size();
-  if (writeUndoFile(current.data(), currentSize)) {
+  if (file.written) {
     doc::UndoSize = currentSize;
     current.resize(size_t(currentSize));
     doc::UndoFileBytes = std::move(current);
@@ -323,18 +392,18 @@ bool UndoModel::exchangeWholeSample(uint8_t code) {
   return true;
 }
 
-bool UndoModel::exchangeRange() {
-  const int64_t start = doc::UndoStart;
-  const int64_t n = doc::UndoSize;
-  platform::RawBytes saved;
-  if (start < 0 || start + n > doc::SampleStream.size() || !readUndoFile(saved)) {
+bool UndoModel::takeRange(UndoFileResult& file) {
+  if (!file.read) {
     leaveNothingToUndo();
     return false;
   }
-  uint8_t* at = doc::SampleStream.data() + start;
-  const platform::RawBytes current(at, at + n);
-  std::copy(saved.begin(), saved.end(), at);
-  if (!writeUndoFile(current.data(), n)) {
+  // A range as long as the sample takes the restored buffer itself, not a copy of it.
+  if (doc::UndoStart == 0 && int64_t(file.restored.size()) == int64_t(doc::SampleStream.size()))
+    doc::SampleStream.assign(std::move(file.restored));
+  else
+    std::copy(file.restored.begin(), file.restored.end(),
+              doc::SampleStream.data() + doc::UndoStart);
+  if (!file.written) {
     doc::UndoSize = 0;
     leaveNothingToUndo();
   }

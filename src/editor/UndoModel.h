@@ -6,9 +6,11 @@
 // document's host, the transport and the view window.
 
 #include <cstdint>
+#include <functional>
 
 #include "analysis/DocumentHost.h"
 #include "editor/TransportControl.h"
+#include "editor/UndoFileThread.h"
 #include "editor/ViewModel.h"
 
 namespace editor {
@@ -49,6 +51,10 @@ void showWholeSample(analysis::DocumentHost& host, ViewWindow& window);
 // and link state want them: mono, linked stereo or stereo edited apart.
 void showChannelControls(analysis::DocumentHost& host, ViewWindow& window);
 
+// Status panel 1 while a long sample's exchange runs.
+extern const char* const kUndoingText;
+extern const char* const kRedoingText;
+
 // The text a failed undo copy refuses its change with.
 extern const char* const kUndoCopyFailedText;
 
@@ -68,6 +74,10 @@ class UndoModel {
   // undo off: nothing recorded and nothing left to undo. False when the copy could not
   // be written whole; nothing is then left to undo and the change must not happen.
   bool recordWholeSample(uint8_t code);
+  // The same for a command that goes on in `then(recorded)` on the main thread: a long
+  // sample's copy is written by the undo file's thread, so the caller keeps Busy set
+  // and leaves the sample as it is until `then` runs; a short one's here and now.
+  void recordWholeSample(uint8_t code, std::function<void(bool recorded)> then);
   // The same in two steps, for a copy another thread writes: the format, link state and
   // points recorded with nothing to undo yet; then, once the copy of `size` bytes is
   // whole, the code and Undo enabled (on the host alone, since that may come later
@@ -83,18 +93,27 @@ class UndoModel {
   // The user split or linked the channels: a pending point code belongs to the other view.
   void channelViewChanged();
 
-  // Undo or redo of the recorded change.
-  void mnuUndoClick();
+  // How a step that runs once the undo file's thread has ended reaches a model of the
+  // window again: `later` hands one to the step.
+  using Later = std::function<void(const std::function<void(UndoModel&)>& step)>;
+
+  // Undo or redo of the recorded change. With `later`, a long sample's audio goes
+  // through the undo file on its thread: Busy stays set and a status text shows until the
+  // exchange's last steps have run; without it (or for a short sample), all of it here.
+  void mnuUndoClick(const Later& later = {});
 
  private:
   static void enableUndo(analysis::DocumentHost& host);
   void enableUndo() { enableUndo(host_); }
-  void exchange();
+  // True when the exchange's audio went to the undo file's thread and ends later.
+  bool exchange(const Later& later);
+  void endClick();
   void exchangeTitle(uint8_t code);
   void relabelRate();
   void exchangePoints(uint8_t code);
-  bool exchangeWholeSample(uint8_t code);
-  bool exchangeRange();
+  void finishAudio(uint8_t code, UndoFileResult& file);
+  bool takeWholeSample(uint8_t code, UndoFileResult& file);
+  bool takeRange(UndoFileResult& file);
   void exchangeFormat();
   void wholeSampleView();
 

@@ -73,6 +73,8 @@ void MainFormFixture::TearDown() {
   doc::Busy = false;
   doc::FileLoaded = false;
   doc::CurrentFile.clear();
+  // An empty document a test made for a paste that never came is no paste's of the next.
+  doc::PasteIntoNew = false;
 }
 
 void LoadingFixture::SetUp() {

@@ -120,56 +120,65 @@ void TMainForm::mnuPasteAllKeepClick() {
   player_->Close();
   Button24Click();
 
-  // A new document has nothing to undo; its reset saw to that.
-  if (!doc::PasteIntoNew && !undo.recordWholeSample(code)) {
-    player_->Open();
+  // The rest of the paste, once the old sample is in the undo file.
+  const auto paste = [this, findNew](const Pasted& pasted) {
+    FormView view(*this);
+    editor::UndoModel undo = view.undo();
+    const uint16_t oldChannels = doc::SampleChannels;
+    const bool intoNew = doc::PasteIntoNew;
+    // Straight from the image into the sample's storage.
+    doc::SampleStream.assign(pasted.data(), pasted.audio.dataSize);
+    doc::SampleSize = int64_t(pasted.audio.dataSize);
+    // The format comes with the audio, before anything paints or relinks.
+    doc::SampleChannels = pasted.audio.channels;
+    doc::SampleRate = pasted.audio.rate;
+    doc::SampleByteRate = doc::SampleChannels * doc::SampleBits / 8 * doc::SampleRate;
+    doc::RightLocator = doc::SampleSize;
+    doc::LeftLocator = std::min(doc::LeftLocator, doc::SampleSize);
+    doc::DragLineShown = false;
+    editor::showWholeSample(*this, view);
+    if (findNew) {
+      doc::PointsReplaced = true;
+      segmentPointsAtTheEnds();
+    }
+    keepFoundPointsInside();
+
+    const bool stereo = doc::SampleChannels == 2;
+    if (stereo && (oldChannels != 2 || intoNew)) {
+      // Made stereo: linked, as a stereo file loads.
+      doc::StereoLinked = true;
+      setChannelVolume(3);
+    }
+    editor::showChannelControls(*this, view);
+    if (!stereo && oldChannels == 2 && !intoNew) LR2Click();
+
     ClearBusy();
-    return showError(editor::kUndoCopyFailedText);
-  }
-
-  const uint16_t oldChannels = doc::SampleChannels;
-  const bool intoNew = doc::PasteIntoNew;
-  // Straight from the image into the sample's storage.
-  doc::SampleStream.assign(pasted->data(), pasted->audio.dataSize);
-  doc::SampleSize = int64_t(pasted->audio.dataSize);
-  // The format comes with the audio, before anything paints or relinks.
-  doc::SampleChannels = pasted->audio.channels;
-  doc::SampleRate = pasted->audio.rate;
-  doc::SampleByteRate = doc::SampleChannels * doc::SampleBits / 8 * doc::SampleRate;
-  doc::RightLocator = doc::SampleSize;
-  doc::LeftLocator = std::min(doc::LeftLocator, doc::SampleSize);
-  doc::DragLineShown = false;
-  editor::showWholeSample(*this, view);
-  if (findNew) {
-    doc::PointsReplaced = true;
-    segmentPointsAtTheEnds();
-  }
-  keepFoundPointsInside();
-
-  const bool stereo = doc::SampleChannels == 2;
-  if (stereo && (oldChannels != 2 || intoNew)) {
-    // Made stereo: linked, as a stereo file loads.
-    doc::StereoLinked = true;
-    setChannelVolume(3);
-  }
-  editor::showChannelControls(*this, view);
-  if (!stereo && oldChannels == 2 && !intoNew) LR2Click();
-
-  ClearBusy();
-  doc::WaveDirty = true;
-  if (!findNew) Paintbox1Paint();
-  Button24Click();
-  Button21MouseUp();
-  Button19MouseUp();
-  setPlayerFormat(doc::SampleRate, doc::SampleChannels);
-  ShowFormatStatus();
-  undo.markModified();
-  player_->Open();
-  doc::PasteIntoNew = false;
-  if (findNew || intoNew) {
-    doc::AnalysisPending = true;
-    Paintbox1Paint();
-  }
+    doc::WaveDirty = true;
+    if (!findNew) Paintbox1Paint();
+    Button24Click();
+    Button21MouseUp();
+    Button19MouseUp();
+    setPlayerFormat(doc::SampleRate, doc::SampleChannels);
+    ShowFormatStatus();
+    undo.markModified();
+    player_->Open();
+    doc::PasteIntoNew = false;
+    if (findNew || intoNew) {
+      doc::AnalysisPending = true;
+      Paintbox1Paint();
+    }
+  };
+  // A new document has nothing to undo; its reset saw to that.
+  if (doc::PasteIntoNew) return paste(*pasted);
+  // A long sample's copy is written by the undo file's thread; the paste follows it.
+  undo.recordWholeSample(code, [this, paste, pasted = *pasted](bool recorded) {
+    if (!recorded) {
+      player_->Open();
+      ClearBusy();
+      return showError(editor::kUndoCopyFailedText);
+    }
+    paste(pasted);
+  });
 }
 
 // ---- Paste Into Segment ----

@@ -102,24 +102,28 @@ void TMainForm::CropRegion1Click() {
     return;
   }
   SetBusy();
-  FormView view(*this);
-  editor::UndoModel undo = view.undo();
-  undo.ResetUndoCaption();
+  FormView(*this).undo().ResetUndoCaption();
   Button24Click();
-  if (!undo.recordWholeSample(editor::kUndoReplacedKeep)) {
-    ClearBusy();
-    return refuseForUndoCopy();
-  }
-  doc::PointsReplaced = true;
-  editor::cropToRegion(*region);
-  doc::LeftLocator = 0;
-  doc::RightLocator = doc::SampleSize;
-  doc::DragLineShown = false;
-  editor::showWholeSample(*this, view);
-  undo.markModified();
-  ClearBusy();
-  PopUp11Click();
-  doc::WaveDirty = true;
-  Paintbox1Paint();
-  drawBarStrips();
+  // A long sample's copy is written by the undo file's thread; the crop follows it.
+  FormView(*this).undo().recordWholeSample(
+      editor::kUndoReplacedKeep, [this, region = *region](bool recorded) {
+        if (!recorded) {
+          ClearBusy();
+          return refuseForUndoCopy();
+        }
+        FormView view(*this);
+        editor::UndoModel undo = view.undo();
+        doc::PointsReplaced = true;
+        editor::cropToRegion(region);
+        doc::LeftLocator = 0;
+        doc::RightLocator = doc::SampleSize;
+        doc::DragLineShown = false;
+        editor::showWholeSample(*this, view);
+        undo.markModified();
+        ClearBusy();
+        PopUp11Click();
+        doc::WaveDirty = true;
+        Paintbox1Paint();
+        drawBarStrips();
+      });
 }

@@ -24,6 +24,7 @@
 #include "editor/ConfigValues.h"
 #include "editor/forms/LaterWindows.h"
 #include "editor/Settings.h"
+#include "editor/UndoFileThread.h"
 #include "editor/forms/MainForm.h"
 #include "editor/forms/WaveBox.h"
 #include "export/KeymapModel.h"
@@ -110,6 +111,8 @@ TMainForm::~TMainForm() {
   QObject::disconnect(qApp, nullptr, this, nullptr);
   if (&analysis::documentHost() == this) analysis::installDocumentHost(nullptr);
   dropOpenDialog();
+  // The undo file's thread is done with the file before it goes.
+  editor::dropUndoFileThread();
   FormDestroy();
 }
 

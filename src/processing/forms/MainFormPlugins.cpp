@@ -348,8 +348,9 @@ void TMainForm::restoreBeforePluginRun(const PluginRun& run) {
   FormView view(*this);
   editor::UndoModel undo = view.undo();
   if (run.undoCopy) {
-    // The undo copy brings back the sample, its format and points; no redo to a part.
-    if (doc::UndoState == editor::kUndoProcessed) mnuUndoClick();
+    // The undo copy brings back the sample, its format and points, here and now, since
+    // nothing is left to redo; no redo to a part.
+    if (doc::UndoState == editor::kUndoProcessed) undo.mnuUndoClick();
     undo.leaveNothingToUndo();
     return;
   }
