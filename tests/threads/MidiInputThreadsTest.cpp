@@ -74,7 +74,9 @@ TEST_F(MidiInputThreads, ClosingAndOpeningWhileTheWireFeeds) {
   std::atomic<bool> stop{false};
   size_t taken = 0;
   in.OnMidiInput = [&] {
-    while (in.pendingCount() > 0) {
+    // Only what waits now: this wire outruns any reader, so a handler that drained the
+    // queue until it was empty would never return to the round below.
+    for (size_t waiting = in.pendingCount(); waiting > 0; --waiting) {
       const platform::TMyMidiEvent event = in.takeEvent();
       // Whatever survives a close is whole.
       if (event.MidiMessage == 0xF0) {
