@@ -19,6 +19,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/RegistryFormat.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -76,18 +77,13 @@ const RegistryHive& emptyHive() {
 
 // A missing file, or a folder that does not exist, is an empty store; a file that is
 // there but cannot be read is an error (nullptr), so that no write replaces what it holds.
+// Anything but a regular file (a FIFO would hold the start forever) cannot be read.
 const RegistryHive* parsedHive(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRegularFile(file.string());
   if (fd < 0) {
     const int openError = errno;
     parsedFiles().erase(file);
     return openError == ENOENT || openError == ENOTDIR ? &emptyHive() : nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    parsedFiles().erase(file);
-    return nullptr;
   }
   std::optional<std::string> text = readWholeFile(fd);
   ::close(fd);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "platform/Registry.h"
 #include "support/EnvVar.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileSizeLimit.h"
 #include "support/RenameWatch.h"
 
@@ -436,6 +438,22 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
   EXPECT_TRUE(fs::is_directory(folder / "HKLM.ini"));
   // No temporary file stays behind; the lock file stays.
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
+}
+
+// A FIFO in the store's place is a file that cannot be read, and says so at once: a
+// blocking open would wait for a writer forever.
+TEST_F(RegistryTest, AFifoInTheStoresPlaceCannotBeReadAndNothingWaits) {
+  testing_support::FifoWatchdog fifo(folder / "HKLM.ini");
+  ASSERT_TRUE(fifo.made());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(writer.open(kHKLM, kConfig, true));
+  EXPECT_FALSE(reader.open(kHKLM, kConfig, false));
+  EXPECT_FALSE(reader.keyExists(kHKLM, kConfig));
+  RegistryBatch batch{writer};
+  EXPECT_FALSE(batch.open(kHKLM, kConfig, true));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_FALSE(fifo.fired());
+  EXPECT_EQ(fs::status(folder / "HKLM.ini").type(), fs::file_type::fifo);
 }
 
 TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
