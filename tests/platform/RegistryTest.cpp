@@ -338,6 +338,53 @@ TEST_F(RegistryTest, HandEditedFileWithJunk) {
   EXPECT_EQ(reopen("Sub\\Key").readString("50%off"), "1");
 }
 
+// A hand-edited file that names a key or a value again, in other case beyond ASCII too,
+// means the first one: its spelling and place stay, the last text wins.
+TEST_F(RegistryTest, AFileThatRepeatsKeysAndValuesInOtherCaseMergesThem) {
+  writeFile(folder / "HKLM.ini",
+            "[\xC3\x84pfel]\n"          // "Äpfel"
+            "\xC3\x96l=1\n"             // "Öl"
+            "Sorte=Boskop\n"
+            "[Birne]\n"
+            "x=1\n"
+            "[\xC3\xA4PFEL]\n"          // "äPFEL"
+            "\xC3\xB6L=2\n"             // "öL"
+            "GR\xC3\x9CN=ja\n"          // "GRÜN"
+            "[BIRNE\\Kern]\n"
+            "y=2\n"
+            "[birne]\n"
+            "X=3\n");
+  const RegistryKey apple = reopen("\xC3\xA4pfel");
+  EXPECT_EQ(apple.valueNames(),
+            (std::vector<std::string>{"\xC3\x96l", "Sorte", "GR\xC3\x9CN"}));
+  EXPECT_EQ(apple.readString("\xC3\x96L"), "2");
+  EXPECT_EQ(reopen("birne").readString("x"), "3");
+  EXPECT_EQ(reopen("").subKeyNames(), (std::vector<std::string>{"\xC3\x84pfel", "Birne"}));
+  EXPECT_EQ(reopen("Birne").subKeyNames(), std::vector<std::string>{"Kern"});
+}
+
+// The fold keys the parse's maps: names that match fold alike, others apart.
+TEST(RegistryNames, TheFoldAgreesWithTheMatch) {
+  const struct {
+    std::string a, b;
+    bool same;
+  } pairs[] = {
+      {"Config", "CONFIG", true},
+      {"Config", "Confi", false},
+      {"\xC3\x84pfel", "\xC3\xA4PFEL", true},                  // Äpfel, äPFEL
+      {"Stra\xC3\x9F" "e", "STRASSE", false},                    // ß is no "SS" here
+      {"\xCE\xA3\xCE\xB9\xCF\x83", "\xCF\x83\xCE\xB9\xCF\x82", true},  // Σισ, σις
+      {"\xD0\x96", "\xD0\xB6", true},                          // Ж, ж
+      {"a\xFF", "A\xFF", true},                                  // not UTF-8 at all
+      {"", "", true},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.a + " / " + p.b);
+    EXPECT_EQ(platform::sameRegistryName(p.a, p.b), p.same);
+    EXPECT_EQ(platform::foldRegistryName(p.a) == platform::foldRegistryName(p.b), p.same);
+  }
+}
+
 TEST_F(RegistryTest, OpenWithoutCreate) {
   EXPECT_FALSE(reader.open(kHKLM, kConfig, false));
   EXPECT_FALSE(fs::exists(folder / "HKLM.ini"));
