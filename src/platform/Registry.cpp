@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -136,6 +137,19 @@ class StoreFileLock {
   int fd_ = -1;
 };
 
+// The store files whose stale temporaries this process removed, guarded by storeLock().
+std::set<std::filesystem::path>& tidiedFiles() {
+  static std::set<std::filesystem::path> files;
+  return files;
+}
+
+// The first time a process (a start) uses a store file, what commits cut short by a kill
+// or a crash left beside it goes. Called under the file's lock, which every commit holds
+// while its temporary exists, so none of those is live.
+void removeStaleTemporariesOnce(const std::filesystem::path& file) {
+  if (tidiedFiles().insert(file).second) removeStaleTemporaries(file);
+}
+
 // Loads, lets change() alter the hive and writes it back; false when any step fails.
 template <class Change>
 bool changeHive(const std::filesystem::path& file, Change change) {
@@ -148,6 +162,7 @@ bool changeHive(const std::filesystem::path& file, Change change) {
   }
   const StoreFileLock fileLock(file);
   if (!fileLock.held()) return false;
+  removeStaleTemporariesOnce(file);
   std::optional<RegistryHive> hive = loadHive(file);
   if (!hive || !change(*hive)) return false;
   return replaceFileDurably(file, formatRegistryText(*hive));
@@ -156,6 +171,12 @@ bool changeHive(const std::filesystem::path& file, Change change) {
 template <class Read>
 auto readHive(const std::filesystem::path& file, Read read) {
   const std::lock_guard guard(storeLock());
+  // A read makes no folder for the lock.
+  std::error_code ec;
+  if (!tidiedFiles().count(file) && std::filesystem::exists(file.parent_path(), ec)) {
+    const StoreFileLock fileLock(file);
+    if (fileLock.held()) removeStaleTemporariesOnce(file);
+  }
   const RegistryHive* hive = parsedHive(file);
   return read(hive ? *hive : emptyHive());
 }

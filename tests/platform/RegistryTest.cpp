@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,19 @@ using platform::RegistryBatch;
 using platform::RegistryKey;
 using platform::RegistryRoot;
 using platform::RegistryType;
+
+namespace {
+
+// Set in a child process: its n-th fsync kills it, in the middle of a commit.
+std::atomic<int> killAtSync{0};
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  if (killAtSync > 0 && --killAtSync == 0) ::raise(SIGKILL);
+  return real(fd);
+}
 
 namespace {
 
@@ -522,6 +538,73 @@ TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
   EXPECT_TRUE(fs::is_symlink(folder / "HKLM.ini"));
   EXPECT_NE(readFile(folder / "dotfiles" / "HKLM.ini").find("v2=linked\n"), std::string::npos);
   EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"HKLM.ini"});
+}
+
+// A commit writes the new store into an unnamed file, so nothing named beside the store is
+// ever written to: a kill in the middle leaves no copy of it behind.
+TEST_F(RegistryTest, ACommitWritesNoNamedTemporary) {
+  const RegistryKey key = create(kConfig);
+  testing_support::RenameWatch watch(folder);
+  ASSERT_TRUE(watch.watching());
+  ASSERT_TRUE(key.writeString("a", std::string(100000, 'x')));
+  ASSERT_TRUE(key.writeBinary("b", std::vector<uint8_t>(1000, 7)));
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 2);
+  // The kernel may report an unnamed file's writes under "#<inode>", never a name of ours.
+  std::vector<std::string> storeNames;
+  for (const std::string& name : watch.namesWritten())
+    if (name.starts_with("HKLM.ini")) storeNames.push_back(name);
+  EXPECT_EQ(storeNames, std::vector<std::string>{});
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
+  EXPECT_EQ(reopen(kConfig).readString("a"), std::string(100000, 'x'));
+}
+
+// The store's own temporaries are "<store>.XXXXXX"; a start takes away the ones a killed
+// commit left, and nothing else.
+TEST_F(RegistryTest, AStartRemovesTheStoresOwnStaleTemporariesOnly) {
+  create(kConfig).writeString("Width", "640");
+  const std::string store = readFile(folder / "HKLM.ini");
+  const fs::path inner = freshFolder();
+  const Registry starting{inner};
+  for (const char* name : {"HKLM.ini", "HKLM.ini.Ab3xY9", "HKLM.ini.000000", "HKCU.ini.Qw12er"})
+    writeFile(inner / name, store);
+  for (const char* name : {"HKLM.ini.keep", "HKLM.ini.Ab3xY9.bak", "HKLM.ini.Ab3-Y9", "other.Ab3xY9"})
+    writeFile(inner / name, "x");
+  fs::create_directory(inner / "HKLM.ini.Zz9999");
+  fs::create_symlink("HKLM.ini", inner / "HKLM.ini.Ln4k00");
+
+  ASSERT_TRUE(starting.open(kHKLM, kConfig, false));
+  EXPECT_EQ(entries(inner),
+            (std::vector<std::string>{"HKCU.ini.Qw12er", "HKLM.ini", "HKLM.ini.Ab3-Y9",
+                                      "HKLM.ini.Ab3xY9.bak", "HKLM.ini.Ln4k00", "HKLM.ini.Zz9999",
+                                      "HKLM.ini.keep", "HKLM.ini.lock", "other.Ab3xY9"}));
+  EXPECT_EQ(starting.open(kHKLM, kConfig, false)->readString("Width"), "640");
+  // The other root's are its own start's to take.
+  EXPECT_FALSE(starting.open(RegistryRoot::CurrentUser, "Software", false));
+  EXPECT_FALSE(fs::exists(inner / "HKCU.ini.Qw12er"));
+}
+
+// A writer killed inside its commit: while the new store is synced to disk (the moment
+// that takes longest on a disk), or once it is in place. Neither leaves a copy of the
+// store beside it, and the store reads as before or as after.
+TEST_F(RegistryTest, AKilledCommitLeavesNoCopyOfTheStore) {
+  const RegistryKey key = create(kConfig);
+  ASSERT_TRUE(key.writeString("n", "before"));
+  for (const int sync : {1, 2}) {
+    SCOPED_TRACE(sync);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      killAtSync = sync;
+      Registry(folder).open(kHKLM, kConfig, false)->writeString("n", "after");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
+    const std::optional<std::string> n = reopen(kConfig).readString("n");
+    EXPECT_TRUE(n == "before" || n == "after") << n.value_or("(none)");
+  }
 }
 
 // A batch's changes reach each file in one rename at its commit, in the line format;
