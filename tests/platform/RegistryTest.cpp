@@ -567,7 +567,8 @@ TEST_F(RegistryTest, AStartRemovesTheStoresOwnStaleTemporariesOnly) {
   const Registry starting{inner};
   for (const char* name : {"HKLM.ini", "HKLM.ini.Ab3xY9", "HKLM.ini.000000", "HKCU.ini.Qw12er"})
     writeFile(inner / name, store);
-  for (const char* name : {"HKLM.ini.keep", "HKLM.ini.Ab3xY9.bak", "HKLM.ini.Ab3-Y9", "other.Ab3xY9"})
+  for (const char* name :
+       {"HKLM.ini.keep", "HKLM.ini.Ab3xY9.bak", "HKLM.ini.Ab3-Y9", "other.Ab3xY9"})
     writeFile(inner / name, "x");
   fs::create_directory(inner / "HKLM.ini.Zz9999");
   fs::create_symlink("HKLM.ini", inner / "HKLM.ini.Ln4k00");
