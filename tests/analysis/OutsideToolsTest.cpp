@@ -95,8 +95,8 @@ TEST_F(SoxReference, AWaveWrittenToAPipeLoadsWhole) {
   EXPECT_EQ(doc::SampleSize, 17640);
   // The same synthesis, undithered both times, written to a file, where sox can seek.
   const std::string sought = scratchPath("sought.wav");
-  const std::vector<std::string> args = {"-D", "-n", "-b",  "16",  "-c",   "2",   "-r",
-                                         "44100", sought, "synth", "0.1", "sine", "440"};
+  const std::vector<std::string> args = {"-D", "-n", "-b", "16", "-c", "2", "-r", "44100",
+                                         sought, "synth", "0.1", "sine", "440"};
   const testing_support::ToolRun made = runTool(*sox, args);
   ASSERT_EQ(made.exitCode, 0) << made.err;
   const Bytes whole = readWholeFile(sought);
