@@ -2,7 +2,8 @@
 // process's own under $TMPDIR (point TMPDIR at a disk to see what syncing costs): as the
 // program writes them, held in a batch and written once, and one durable write per value
 // for comparison. Each case counts the syncs and renames that reach the system per close
-// of the one file they write.
+// of the one file they write. Beside them the start's reading of a large hand-edited or
+// damaged store: many keys of a few values, or one key of many values.
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +113,57 @@ void BM_CloseValueByValue(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_CloseValueByValue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A store of `keys` keys of `values` values each below the program's own, about 240
+// bytes a key as a hand-edited file holds them, the Config key first; `run` makes each
+// file's text new, so no parse of an earlier one is taken.
+std::string largeStoreText(int64_t keys, int64_t values, int64_t run) {
+  std::string text = "[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Config]\nRun=";
+  text += std::to_string(run);
+  text += "\n";
+  for (int64_t k = 0; k < keys; ++k) {
+    text += "\n[SOFTWARE\\Orrenvale Software\\Brackenloop (Keelson)\\1\\Presets\\Preset ";
+    text += std::to_string(k);
+    text += "]\n";
+    for (int64_t v = 0; v < values; ++v) {
+      text += "Value ";
+      text += std::to_string(v);
+      text += "=C:\\Program Files\\Plug-ins\\Preset ";
+      text += std::to_string(k);
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+// The start's reads of the Config key from such a store, its parse included.
+void BM_StartReadOfALargeStore(benchmark::State& state) {
+  const Store store;
+  if (!store.ready()) return state.SkipWithError("no store folder");
+  const platform::Registry registry = store.registry();
+  const std::filesystem::path file = registry.fileOf(platform::RegistryRoot::LocalMachine);
+  int64_t run = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string text = largeStoreText(state.range(0), state.range(1), ++run);
+    bytes = text.size();
+    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(editor::readConfigAtStart(registry, Store::context()));
+  }
+  state.counters["store_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_StartReadOfALargeStore)
+    ->ArgNames({"keys", "values"})
+    ->Args({5000, 4})
+    ->Args({40000, 4})
+    ->Args({1, 40000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

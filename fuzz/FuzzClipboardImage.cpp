@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(size >= 4 && std::memcmp(image.data(), "RIFF", 4) == 0, "accepted without RIFF");
   require(audio.channels == 1 || audio.channels == 2, "accepted channels");
   require(audio.rate > 0, "accepted rate 0");
+  require(uint64_t(audio.rate) * 2 * audio.channels <= 0xFFFFFFFFu,
+          "accepted a rate whose byte rate does not fit 32 bits");
   require(audio.dataSize > 0, "accepted without a frame");
   require(audio.dataSize % (2u * audio.channels) == 0, "accepted part of a frame");
   require(audio.dataOffset >= 8 && audio.dataOffset <= size && audio.dataSize <= size - audio.dataOffset,

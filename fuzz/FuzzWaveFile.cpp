@@ -94,15 +94,34 @@ void checkReport(const analysis::WaveCheckReport& report, int64_t fileSize) {
           "the check reported more data than the file holds");
 }
 
+// The size a WAV file's data chunk declares, from the four bytes before its data.
+int64_t declaredWavDataSize(const uint8_t* data, int64_t dataOffset) {
+  const uint8_t* size = data + dataOffset - 4;
+  return int64_t(size[0]) | int64_t(size[1]) << 8 | int64_t(size[2]) << 16 | int64_t(size[3]) << 24;
+}
+
 // What the load says of the declared data: never more present than declared or than the
 // file holds, never less than was loaded, and incomplete only when the file ends first.
+// A WAV data chunk's "length unknown" placeholder (0x7FFFF000 or more) that runs past the
+// file's end declares the rest of the file: never incomplete.
 void checkExtent(const analysis::SoundDataExtent& extent, const analysis::WaveCheckReport& report,
-                 int64_t fileSize) {
+                 const uint8_t* data, int64_t fileSize, bool isWav) {
   require(extent.present <= extent.declared, "more data present than declared");
   require(extent.present <= fileSize - report.dataOffset, "more data present than the file holds");
   require(extent.present >= doc::SampleSize, "less data present than was loaded");
   require(extent.incomplete() == (report.dataOffset + extent.declared > fileSize),
           "incomplete is not the file ending inside its data");
+  if (!isWav) return;
+  const int64_t declared = declaredWavDataSize(data, report.dataOffset);
+  const bool placeholder = declared >= 0x7FFFF000 && report.dataOffset + declared > fileSize;
+  if (!placeholder) {
+    require(extent.declared == declared, "the declared size is not the data chunk's");
+    return;
+  }
+  require(extent.declared == fileSize - report.dataOffset && !extent.incomplete(),
+          "a placeholder size is not the rest of the file");
+  require(doc::SampleSize == extent.present / (2 * doc::SampleChannels) * (2 * doc::SampleChannels),
+          "a placeholder size did not load every whole frame");
 }
 
 void checkLoaded(const analysis::WaveCheckReport& report, const uint8_t* data, int64_t fileSize,
@@ -112,6 +131,8 @@ void checkLoaded(const analysis::WaveCheckReport& report, const uint8_t* data, i
           "a load left other than one or two channels");
   require(doc::SampleChannels == report.channels && doc::SampleRate == report.rate,
           "the load and the check disagree on the format");
+  require(uint64_t(doc::SampleRate) * 2 * doc::SampleChannels <= 0xFFFFFFFFu,
+          "a load took a rate whose byte rate does not fit 32 bits");
   const int64_t size = doc::SampleSize;
   require(size > 0 && size % (2 * doc::SampleChannels) == 0,
           "SampleSize is no whole number of frames");
@@ -160,8 +181,9 @@ void openAs(const char* name, const uint8_t* data, size_t size) {
     require(capture() == before, "a refused file changed the document");
     return;
   }
-  checkLoaded(*report, data, int64_t(size), analysis::IsWavName(file.string()));
-  checkExtent(extent, *report, int64_t(size));
+  const bool isWav = analysis::IsWavName(file.string());
+  checkLoaded(*report, data, int64_t(size), isWav);
+  checkExtent(extent, *report, data, int64_t(size), isWav);
 }
 
 }  // namespace

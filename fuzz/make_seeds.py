@@ -55,8 +55,17 @@ def form(chunks, kind=b"AIFF", size=None):
 
 def fmt(tag=1, channels=1, rate=44100, bits=16, length=16):
     block = channels * ((bits + 7) // 8)
-    body = struct.pack("<HHIIHHH", tag, channels, rate, rate * block, block, bits, 0)
+    body = struct.pack("<HHIIHHH", tag, channels, rate, (rate * block) & 0xFFFFFFFF, block, bits, 0)
     return chunk("fmt ", body[:length])
+
+
+def extensible_fmt(channels=2, rate=44100, bits=16, valid=16, sub_tag=1):
+    """WAVE_FORMAT_EXTENSIBLE: sub_tag 1 is PCM, 3 float."""
+    block = channels * ((bits + 7) // 8)
+    body = struct.pack("<HHIIHHHHI", 0xFFFE, channels, rate, rate * block, block, bits, 22, valid,
+                       3 if channels == 2 else 4)
+    body += struct.pack("<I", sub_tag) + bytes.fromhex("000010008000 00aa00389b71".replace(" ", ""))
+    return chunk("fmt ", body)
 
 
 def pcm(frames, channels, order="<"):
@@ -100,6 +109,16 @@ def wave_seeds():
         "wav_data_longer_than_file": riff([fmt(), chunk("data", mono, size=100000)]),
         "wav_data_size_unknown": riff([fmt(channels=2), chunk("data", stereo, size=0xFFFFFFFF)],
                                       size=0xFFFFFFFF),
+        "wav_piped_sox": riff([fmt(channels=2), chunk("data", stereo, size=0x7FFFF000, pad=False)],
+                              size=0x7FFFF024),
+        "wav_piped_odd": riff([fmt(), chunk("data", mono + b"\x01", size=0x7FFFF000, pad=False)],
+                              size=0x7FFFF024),
+        "wav_riff_size_0": riff([fmt(), chunk("data", mono)], size=0),
+        "wav_extensible_pcm": riff([extensible_fmt(), chunk("fact", struct.pack("<I", 60)),
+                                    chunk("data", stereo)]),
+        "wav_extensible_float": riff([extensible_fmt(bits=32, valid=32, sub_tag=3),
+                                      chunk("data", bytes(480))]),
+        "wav_rate_max": riff([fmt(channels=2, rate=0xFFFFFFFF), chunk("data", stereo)]),
         "wav_mono_odd_bytes": riff([fmt(), chunk("data", mono + b"\x01")]),
         "wav_stereo_4n_plus_2": riff([fmt(channels=2), chunk("data", stereo + b"\x01\x02")]),
         "wav_8bit": riff([fmt(bits=8), chunk("data", bytes(range(200)))]),
@@ -364,6 +383,9 @@ def clipboard_seeds():
         "bits_24": riff([fmt(bits=24), chunk("data", bytes(300))]),
         "float": riff([fmt(tag=3, bits=32), chunk("data", bytes(400))]),
         "extensible": riff([fmt(tag=0xFFFE), chunk("data", mono)]),
+        "extensible_pcm": riff([extensible_fmt(), chunk("data", stereo)]),
+        "extensible_mono": riff([extensible_fmt(channels=1), chunk("data", mono)]),
+        "rate_max": riff([fmt(channels=2, rate=0xFFFFFFFF), chunk("data", stereo)]),
         "channels_4": riff([fmt(channels=4), chunk("data", pcm(50, 4))]),
         "rate_0": riff([fmt(rate=0), chunk("data", mono)]),
         "no_data": riff([fmt()]),

@@ -18,17 +18,6 @@ constexpr uint32_t kList = fourCC("LIST");
 bool isForm(uint32_t id) { return id == kRiff || id == kList; }
 }  // namespace
 
-int openRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool RiffFile::open(const std::string& path) {
   close();
   const int fd = openRegularFile(path);

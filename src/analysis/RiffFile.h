@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/RegularFile.h"
+
 namespace analysis {
 
 // Four characters as the file stores them, first character in the low byte.
@@ -25,9 +27,7 @@ struct ChunkInfo {
   int64_t end() const { return dwDataOffset + int64_t(cksize); }
 };
 
-// A descriptor (the caller closes it) for a regular file opened read-only, or -1. The open
-// does not block, so a FIFO without a writer answers at once; fstat then refuses it.
-int openRegularFile(const std::string& path);
+using platform::openRegularFile;
 
 // The check every open makes before it reads: true only for a regular file that opens, so
 // a folder, a device or a FIFO is refused without a read.

@@ -15,6 +15,14 @@ constexpr int64_t kAiffFirstChunk = 12;
 constexpr int kCommBytes = 18;
 constexpr int kShortFormatBytes = 16;
 constexpr uint32_t kMaxAiffRate = 0xFFFFFFFFu;
+// A writer that cannot seek back (to a pipe) leaves a size from here up in the data
+// chunk, and sometimes 0 in the RIFF chunk: "length unknown".
+constexpr uint32_t kUnknownLengthFrom = 0x7FFFF000u;
+
+// What the file holds from the chunk's data offset on, as a chunk size can say it.
+uint32_t bytesToTheEnd(const ChunkInfo& chunk, int64_t fileSize) {
+  return uint32_t(std::clamp<int64_t>(fileSize - chunk.dwDataOffset, 0, 0xFFFFFFFF));
+}
 
 [[noreturn]] void refuseFormat() { throw std::runtime_error(kInvalidWav); }
 
@@ -37,8 +45,9 @@ TWaveFormatEx formatFromComm(const uint8_t* comm) {
   format.wBitsPerSample = platform::readBE16(comm + 6);
   format.nSamplesPerSec = aiffRate(comm + 8);
   const uint64_t bytesPerSample = format.wBitsPerSample / 8;
+  if (!byteRateFits(format.nChannels, format.nSamplesPerSec, format.wBitsPerSample))
+    refuseFormat();
   const uint64_t byteRate = uint64_t(format.nChannels) * format.nSamplesPerSec * bytesPerSample;
-  if (byteRate > 0xFFFFFFFFu) refuseFormat();
   format.nAvgBytesPerSec = uint32_t(byteRate);
   // Read by nothing; kept as the 16-bit field would hold it.
   format.nBlockAlign = uint16_t(format.nChannels * bytesPerSample);
@@ -46,18 +55,6 @@ TWaveFormatEx formatFromComm(const uint8_t* comm) {
 }
 
 }  // namespace
-
-TWaveFormatEx decodeWaveFormat(const uint8_t* bytes) {
-  TWaveFormatEx format;
-  format.wFormatTag = platform::readLE16(bytes);
-  format.nChannels = platform::readLE16(bytes + 2);
-  format.nSamplesPerSec = platform::readLE32(bytes + 4);
-  format.nAvgBytesPerSec = platform::readLE32(bytes + 8);
-  format.nBlockAlign = platform::readLE16(bytes + 12);
-  format.wBitsPerSample = platform::readLE16(bytes + 14);
-  format.cbSize = platform::readLE16(bytes + 16);
-  return format;
-}
 
 bool IsWavName(const std::string& fileName) {
   static const std::string ending = ".wav";
@@ -124,6 +121,8 @@ void TWavParser::DescendRiff(uint32_t formType, ChunkInfo& out) {
   out = ChunkInfo{};
   out.fccType = formType;
   Descend(out, nullptr, RiffFile::Find::Riff);
+  // A form that never had its size written holds the rest of the file.
+  if (out.cksize == 0) out.cksize = bytesToTheEnd(out, FileSize());
 }
 
 void TWavParser::DescendChunk(uint32_t chunkId, const ChunkInfo& parent, ChunkInfo& out) {
@@ -131,6 +130,10 @@ void TWavParser::DescendChunk(uint32_t chunkId, const ChunkInfo& parent, ChunkIn
   out = ChunkInfo{};
   out.ckid = chunkId;
   Descend(out, &parent, RiffFile::Find::Chunk);
+  // A placeholder size past the end of the file: the chunk is the file's last, and it
+  // runs to the end. A real size the file falls short of stays as declared.
+  if (out.cksize >= kUnknownLengthFrom && out.end() > FileSize())
+    out.cksize = bytesToTheEnd(out, FileSize());
 }
 
 int64_t TWavParser::ReadChunkData(const ChunkInfo& chunk, void* buffer, int64_t bufferSize) {
@@ -236,9 +239,10 @@ void enterForm(TWavParser& parser, bool isWav, ChunkInfo& riff) {
 void readWavFormat(TWavParser& parser, const ChunkInfo& riff, WaveFileInfo& info) {
   ChunkInfo chunk;
   parser.DescendChunk(fourCC("fmt "), riff, chunk);
-  uint8_t record[kFormatRecordBytes] = {};
-  if (parser.ReadChunkData(chunk, record, kFormatRecordBytes) < kShortFormatBytes) refuseFormat();
-  info.format = decodeWaveFormat(record);
+  uint8_t record[kExtensibleRecordBytes] = {};
+  const int64_t got = parser.ReadChunkData(chunk, record, sizeof record);
+  if (got < kShortFormatBytes) refuseFormat();
+  info.format = decodeFormatChunk(record, size_t(got));
   parser.DescendChunk(fourCC("data"), riff, chunk);
   info.dataOffset = chunk.dwDataOffset;
   info.dataSize = usableDataBytes(chunk, parser.FileSize(), frameBytesOf(info.format));
@@ -267,6 +271,9 @@ WaveFileInfo ParseWaveFile(const std::string& fileName) {
     readAiffFormat(parser, info);
   // Frame arithmetic divides by the channel count and the rate.
   if (info.format.nChannels == 0 || info.format.nSamplesPerSec == 0) refuseFormat();
+  // No device or buffer is sized from a rate whose byte rate the record cannot hold.
+  if (!byteRateFits(info.format.nChannels, info.format.nSamplesPerSec, info.format.wBitsPerSample))
+    refuseFormat();
   if (info.dataSize == 0) refuseFormat();
   return info;
 }

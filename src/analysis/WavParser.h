@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "analysis/FormatChunk.h"
 #include "analysis/RiffFile.h"
 #include "platform/RawBytes.h"
 
@@ -29,20 +30,6 @@ class EChunkNotFound : public EWavParserError {
  public:
   EChunkNotFound() : EWavParserError(kChunkNotFound) {}
 };
-
-// The 18-byte format record, little-endian in a "fmt " chunk.
-struct TWaveFormatEx {
-  uint16_t wFormatTag = 0;
-  uint16_t nChannels = 0;
-  uint32_t nSamplesPerSec = 0;
-  uint32_t nAvgBytesPerSec = 0;
-  uint16_t nBlockAlign = 0;
-  uint16_t wBitsPerSample = 0;
-  uint16_t cbSize = 0;
-};
-constexpr int kFormatRecordBytes = 18;
-// Field by field from 18 bytes.
-TWaveFormatEx decodeWaveFormat(const uint8_t* bytes);
 
 // A name is read as WAV when its lower-cased form ends in ".wav"; any other as AIFF.
 bool IsWavName(const std::string& fileName);

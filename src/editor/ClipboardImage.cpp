@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "analysis/FormatChunk.h"
 #include "platform/Bytes.h"
 
 namespace editor {
@@ -77,15 +78,21 @@ ClipboardAudio parseClipboardImage(const uint8_t* bytes, size_t size) {
   if (size < 4 || std::memcmp(bytes, "RIFF", 4) != 0) return refused(kPasteNotUsable);
   const std::optional<size_t> fmt = scanFor(bytes, size, 4, "fmt ");
   // The chunk size, tag, channels, rate, bytes per second, block align and bits.
-  constexpr size_t kFields = 4 + 2 + 2 + 4 + 4 + 2 + 2;
+  constexpr size_t kBodyFields = 2 + 2 + 4 + 4 + 2 + 2;
+  constexpr size_t kFields = 4 + kBodyFields;
   if (!fmt || size - *fmt - 4 < kFields) return refused(kPasteNotUsable);
   const uint8_t* field = bytes + *fmt + 4;
-  const uint16_t tag = platform::readLE16(field + 4);
-  const uint16_t channels = platform::readLE16(field + 6);
-  const uint32_t rate = platform::readLE32(field + 8);
-  const uint16_t bits = platform::readLE16(field + 18);
-  if (bits != 16) return refused(kPasteNot16Bit);
-  if (tag != 1 || channels < 1 || channels > 2 || rate == 0) return refused(kPasteNotUsable);
+  // The fields are read whatever size the chunk gives; an extensible record must be whole.
+  const size_t body = std::max<size_t>(
+      kBodyFields, std::min<size_t>(platform::readLE32(field), size - *fmt - 8));
+  const analysis::TWaveFormatEx format = analysis::decodeFormatChunk(field + 4, body);
+  const uint16_t channels = format.nChannels;
+  const uint32_t rate = format.nSamplesPerSec;
+  if (format.wBitsPerSample != 16) return refused(kPasteNot16Bit);
+  if (format.wFormatTag != 1 || channels < 1 || channels > 2 || rate == 0)
+    return refused(kPasteNotUsable);
+  // As a file's check: the byte rate must fit its field, or a device would be sized by it.
+  if (!analysis::byteRateFits(channels, rate, 16)) return refused(kPasteNotUsable);
 
   const std::optional<size_t> data = scanFor(bytes, size, *fmt + 4 + kFields, "data");
   if (!data || size - *data < 8) return refused(kPasteNotUsable);

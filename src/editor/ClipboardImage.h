@@ -30,8 +30,9 @@ extern const char* const kPasteNot16Bit;
 extern const char* const kPasteNotUsable;
 
 // "RIFF" first; then, byte by byte, "fmt " with its fields and "data" with its size.
-// Bits other than 16 are refused first; then a tag other than 1, other than one or two
-// channels, a rate of 0, a missing chunk or field, or no whole frame of data.
+// Bits other than 16 are refused first; then a tag other than 1 (an extensible record of
+// 16-bit PCM counts as 1), other than one or two channels, a rate of 0 or one whose byte
+// rate does not fit 32 bits, a missing chunk or field, or no whole frame of data.
 ClipboardAudio parseClipboardImage(const uint8_t* bytes, size_t size);
 
 }  // namespace editor

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -116,6 +118,69 @@ SaveStatus saveFileAtomically(const std::string& name, const std::vector<uint8_t
   return {saved, saved ? std::string() : file.reason()};
 }
 
+namespace {
+
+// The six characters mkostemps puts in a temporary's name.
+constexpr std::string_view kNameLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kUniqueLetters = 6;
+
+std::string temporaryPrefix(const std::filesystem::path& target) {
+  return target.filename().string() + ".";
+}
+
+bool isTemporaryName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kUniqueLetters || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + ptrdiff_t(prefix.size()), name.end(),
+                     [](char c) { return kNameLetters.find(c) != std::string_view::npos; });
+}
+
+// A name for an unnamed file that is complete: "<prefix>XXXXXX" in folder, new.
+std::optional<std::filesystem::path> linkUnnamed(int fd, const std::filesystem::path& folder,
+                                                 const std::string& prefix) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::random_device random;
+  std::uniform_int_distribution<size_t> letter(0, kNameLetters.size() - 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (size_t i = 0; i < kUniqueLetters; ++i) name += kNameLetters[letter(random)];
+    const std::filesystem::path path = folder / name;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return path;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The contents in an unnamed file, named only once they are on disk; nullopt when the
+// file system has no unnamed files, and false inside when a step failed.
+std::optional<bool> replaceThroughUnnamedFile(const std::filesystem::path& target,
+                                              const std::filesystem::path& folder,
+                                              std::string_view contents) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                        0600);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    return false;
+  }
+  keepModeOf(target, fd);
+  const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
+  const std::optional<std::filesystem::path> named =
+      written ? linkUnnamed(fd, folder, temporaryPrefix(target)) : std::nullopt;
+  // No /proc to link it through: the named temporary's way, from the start.
+  const bool noProc = written && !named && errno == ENOENT;
+  const bool closed = ::close(fd) == 0;
+  if (noProc) return std::nullopt;
+  if (!named) return false;
+  if (!closed || std::rename(named->c_str(), target.c_str()) != 0) {
+    ::unlink(named->c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool replaceFileDurably(const std::filesystem::path& link, std::string_view contents) {
   const std::filesystem::path target = followLinks(link);
   const std::filesystem::path folder = target.parent_path();
@@ -123,7 +188,11 @@ bool replaceFileDurably(const std::filesystem::path& link, std::string_view cont
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (ec) return false;
 
-  std::optional<TempFile> temp = createTempFileIn(folder, target.filename().string() + ".");
+  if (const std::optional<bool> replaced = replaceThroughUnnamedFile(target, folder, contents)) {
+    if (*replaced) syncFolder(folder);
+    return *replaced;
+  }
+  std::optional<TempFile> temp = createTempFileIn(folder, temporaryPrefix(target));
   if (!temp) return false;
   keepModeOf(target, temp->fd());
   const bool written = writeAll(temp->fd(), contents) && ::fsync(temp->fd()) == 0;
@@ -133,6 +202,20 @@ bool replaceFileDurably(const std::filesystem::path& link, std::string_view cont
   }
   syncFolder(folder);
   return true;
+}
+
+void removeStaleTemporaries(const std::filesystem::path& link) {
+  const std::filesystem::path target = followLinks(link);
+  const std::string prefix = temporaryPrefix(target);
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(target.parent_path(), ec);
+  for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+    const std::filesystem::directory_entry& entry = *entries;
+    std::error_code ignored;
+    if (isTemporaryName(entry.path().filename().string(), prefix) &&
+        entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+      std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 }  // namespace platform

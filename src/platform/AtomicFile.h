@@ -55,7 +55,15 @@ SaveStatus saveFileAtomically(const std::string& name, const std::vector<uint8_t
 
 // Creates the folder when missing. False when any step fails; the old file then stays
 // as it was and no temporary file is left behind. An existing file keeps its mode (a new
-// one is its owner's only); a symbolic link stays a link to the replaced file.
+// one is its owner's only); a symbolic link stays a link to the replaced file. Where the
+// file system allows it the contents are written into an unnamed file (O_TMPFILE), which
+// gets a name, "<target>.XXXXXX", only for the rename: a process killed while it writes
+// leaves nothing behind.
 bool replaceFileDurably(const std::filesystem::path& target, std::string_view contents);
+
+// Removes what replacements of target cut short left beside it: regular files named as
+// their temporaries are, target's name, a dot and six letters or digits. Only safe under
+// a lock that every replacement of target holds while its temporary exists.
+void removeStaleTemporaries(const std::filesystem::path& target);
 
 }  // namespace platform

@@ -15,10 +15,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
 #include "platform/RegistryFormat.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -76,18 +78,13 @@ const RegistryHive& emptyHive() {
 
 // A missing file, or a folder that does not exist, is an empty store; a file that is
 // there but cannot be read is an error (nullptr), so that no write replaces what it holds.
+// Anything but a regular file (a FIFO would hold the start forever) cannot be read.
 const RegistryHive* parsedHive(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRegularFile(file.string());
   if (fd < 0) {
     const int openError = errno;
     parsedFiles().erase(file);
     return openError == ENOENT || openError == ENOTDIR ? &emptyHive() : nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    parsedFiles().erase(file);
-    return nullptr;
   }
   std::optional<std::string> text = readWholeFile(fd);
   ::close(fd);
@@ -140,6 +137,19 @@ class StoreFileLock {
   int fd_ = -1;
 };
 
+// The store files whose stale temporaries this process removed, guarded by storeLock().
+std::set<std::filesystem::path>& tidiedFiles() {
+  static std::set<std::filesystem::path> files;
+  return files;
+}
+
+// The first time a process (a start) uses a store file, what commits cut short by a kill
+// or a crash left beside it goes. Called under the file's lock, which every commit holds
+// while its temporary exists, so none of those is live.
+void removeStaleTemporariesOnce(const std::filesystem::path& file) {
+  if (tidiedFiles().insert(file).second) removeStaleTemporaries(file);
+}
+
 // Loads, lets change() alter the hive and writes it back; false when any step fails.
 template <class Change>
 bool changeHive(const std::filesystem::path& file, Change change) {
@@ -152,6 +162,7 @@ bool changeHive(const std::filesystem::path& file, Change change) {
   }
   const StoreFileLock fileLock(file);
   if (!fileLock.held()) return false;
+  removeStaleTemporariesOnce(file);
   std::optional<RegistryHive> hive = loadHive(file);
   if (!hive || !change(*hive)) return false;
   return replaceFileDurably(file, formatRegistryText(*hive));
@@ -160,6 +171,12 @@ bool changeHive(const std::filesystem::path& file, Change change) {
 template <class Read>
 auto readHive(const std::filesystem::path& file, Read read) {
   const std::lock_guard guard(storeLock());
+  // A read makes no folder for the lock.
+  std::error_code ec;
+  if (!tidiedFiles().count(file) && std::filesystem::exists(file.parent_path(), ec)) {
+    const StoreFileLock fileLock(file);
+    if (fileLock.held()) removeStaleTemporariesOnce(file);
+  }
   const RegistryHive* hive = parsedHive(file);
   return read(hive ? *hive : emptyHive());
 }

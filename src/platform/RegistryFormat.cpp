@@ -1,6 +1,8 @@
 #include "platform/RegistryFormat.h"
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -170,21 +172,80 @@ std::string_view nextLine(std::string_view& text) {
   return line;
 }
 
+// The sections as the parse makes them, with maps from the folded path and, per section,
+// from the folded value name: a file of many keys or values parses in linear time. What
+// a map finds is checked by the names' own comparison.
+class HiveBuilder {
+ public:
+  // The path's section, appended when it has none.
+  size_t section(const RegistryPath& path) {
+    const auto [found, added] = sectionAt_.try_emplace(foldedPath(path), sections_.size());
+    if (!added && sameRegistryPath(sections_[found->second].path, path)) return found->second;
+    if (!added) {
+      for (size_t i = 0; i < sections_.size(); ++i)
+        if (sameRegistryPath(sections_[i].path, path)) return i;
+    }
+    sections_.push_back(RegistrySection{path, {}});
+    valueAt_.emplace_back();
+    return sections_.size() - 1;
+  }
+
+  // As setRegistryValue: a value of that name keeps its place and spelling.
+  void set(size_t section, RegistryValue value) {
+    RegistrySection& into = sections_[section];
+    const auto [found, added] =
+        valueAt_[section].try_emplace(foldRegistryName(value.name), into.values.size());
+    if (added) {
+      into.values.push_back(std::move(value));
+      return;
+    }
+    RegistryValue& existing = into.values[found->second];
+    if (!sameRegistryName(existing.name, value.name)) {
+      setRegistryValue(into, std::move(value));
+      return;
+    }
+    existing.type = value.type;
+    existing.data = std::move(value.data);
+  }
+
+  RegistryHive take() { return RegistryHive(std::move(sections_)); }
+
+ private:
+  // Each name with its length in front, so no two paths join alike.
+  static std::string foldedPath(const RegistryPath& path) {
+    std::string key;
+    for (const std::string& name : path) {
+      const std::string folded = foldRegistryName(name);
+      key += std::to_string(folded.size());
+      key += ':';
+      key += folded;
+    }
+    return key;
+  }
+
+  std::vector<RegistrySection> sections_;
+  std::unordered_map<std::string, size_t> sectionAt_;
+  std::vector<std::unordered_map<std::string, size_t>> valueAt_;
+};
+
 }  // namespace
 
 RegistryHive parseRegistryText(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  RegistryHive hive;
+  HiveBuilder hive;
   std::optional<RegistryPath> current;  // none before the first section, or after a broken one
+  // current's section; the root ("[]") gets one only with its first value.
+  std::optional<size_t> section;
   while (!text.empty()) {
     const std::string_view line = nextLine(text);
     const std::string_view trimmed = trimBlanks(line);
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') continue;
     if (trimmed.front() == '[') {
       current.reset();
+      section.reset();
       if (trimmed.back() == ']' && trimmed.size() >= 2) {
         current = parseSectionHeader(trimmed.substr(1, trimmed.size() - 2));
-        if (!current->empty()) hive.ensure(*current);
+        if (!current->empty()) section = hive.section(*current);
       }
       continue;
     }
@@ -192,9 +253,11 @@ RegistryHive parseRegistryText(std::string_view text) {
     if (!current || equals == std::string_view::npos) continue;
     std::optional<RegistryValue> value =
         parseValue(trimBlanks(line.substr(0, equals)), line.substr(equals + 1));
-    if (value) setRegistryValue(hive.ensure(*current), std::move(*value));
+    if (!value) continue;
+    if (!section) section = hive.section(*current);
+    hive.set(*section, std::move(*value));
   }
-  return hive;
+  return hive.take();
 }
 
 std::string formatRegistryText(const RegistryHive& hive) {

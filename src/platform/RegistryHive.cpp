@@ -1,5 +1,6 @@
 #include "platform/RegistryHive.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -41,6 +42,25 @@ bool sameRegistryName(std::string_view a, std::string_view b) {
   }
   // Any byte left over is at least one more character.
   return a.size() == b.size();
+}
+
+std::string foldRegistryName(std::string_view name) {
+  std::string folded(name);
+  const bool ascii = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    for (char& c : folded) c = lowerAscii(c);
+    return folded;
+  }
+  // Qt's case-insensitive comparison folds one code point at a time; so does this.
+  const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+  QString out;
+  out.reserve(text.size());
+  for (const char32_t c : text.toUcs4()) {
+    const char32_t f = QChar::toCaseFolded(c);
+    out += QString::fromUcs4(&f, 1);
+  }
+  return out.toStdString();
 }
 
 bool sameRegistryPath(const RegistryPath& a, const RegistryPath& b) {

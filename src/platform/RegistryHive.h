@@ -30,6 +30,9 @@ struct RegistrySection {
 
 // Case-insensitive, also beyond ASCII ("Ä" matches "ä").
 bool sameRegistryName(std::string_view a, std::string_view b);
+// The name with its case folded as sameRegistryName folds it: names that match fold
+// alike, so the fold can key a map of names.
+std::string foldRegistryName(std::string_view name);
 bool sameRegistryPath(const RegistryPath& a, const RegistryPath& b);
 
 // Splits "A\B\C" on backslashes; empty parts (doubled or outer backslashes) are dropped.
@@ -42,6 +45,10 @@ bool removeRegistryValue(RegistrySection& section, std::string_view name);
 
 class RegistryHive {
  public:
+  RegistryHive() = default;
+  // Sections whose paths are all different, in creation order.
+  explicit RegistryHive(std::vector<RegistrySection> sections) : sections_(std::move(sections)) {}
+
   const std::vector<RegistrySection>& sections() const { return sections_; }
 
   bool keyExists(const RegistryPath& path) const;

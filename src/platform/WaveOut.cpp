@@ -73,7 +73,7 @@ int resolveDeviceId(int id, int count, int defaultIndex, int& index) {
 
 int checkFormat(const Format& format) {
   if (format.channels != 1 && format.channels != 2) return kBadFormat;
-  if (format.bits != 16 || format.rate == 0) return kBadFormat;
+  if (format.bits != 16 || format.rate == 0 || format.rate > kMaxRate) return kBadFormat;
   return kNoError;
 }
 

@@ -116,7 +116,10 @@ int open(int id, const Format& format, std::weak_ptr<DoneSink> sink,
 
 // Maps id (-1 = defaultIndex) onto 0..count-1; kBadDeviceId or kNoDriver otherwise.
 int resolveDeviceId(int id, int count, int defaultIndex, int& index);
-// Mono or stereo 16-bit at a positive rate; kBadFormat otherwise.
+// The highest rate any device is asked for: above every sound card's, and low enough
+// that a period's buffer, sized by the rate, stays small.
+constexpr uint32_t kMaxRate = 768000;
+// Mono or stereo 16-bit at a rate from 1 to kMaxRate; kBadFormat otherwise.
 int checkFormat(const Format& format);
 // The name the device list shows: its own name cut to 31 characters; the default
 // device (-1) is named apart from the device it stands for.

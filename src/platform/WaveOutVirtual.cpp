@@ -33,13 +33,19 @@ class VirtualDevice final : public QueuedDevice {
     audio_.closedStarved_ += starved;
   }
 
-  // Plays `frames` frames: copies from the queue and counts them as heard at once.
+  // Plays `frames` frames: copies from the queue and counts them as heard at once, a
+  // period of at most kPeriodFrames at a time, so a long stretch (a clock that stalled)
+  // never sizes a buffer by itself.
   void tick(uint64_t frames) {
-    scratch_.resize(size_t(frames) * format().channels);
-    const size_t handed = render(scratch_.data(), size_t(frames), format().channels);
-    const Progress now = progress();
-    markPlayed(now.handed, now);
-    recordPlayed(handed);
+    scratch_.resize(size_t(std::min(frames, kPeriodFrames)) * format().channels);
+    for (periodStart_ = 0; periodStart_ < frames; periodStart_ += kPeriodFrames) {
+      const size_t period = size_t(std::min(frames - periodStart_, kPeriodFrames));
+      const size_t handed = render(scratch_.data(), period, format().channels);
+      const Progress now = progress();
+      markPlayed(now.handed, now);
+      recordPlayed(handed);
+    }
+    periodStart_ = 0;
   }
 
   void movePlayedCount(uint64_t bytes) { setPlayedCount(bytes); }
@@ -76,7 +82,8 @@ class VirtualDevice final : public QueuedDevice {
     std::lock_guard lock(audio_.mutex_);
     for (auto it = audio_.writes_.rbegin(); it != audio_.writes_.rend(); ++it) {
       if (it->header != &header) continue;
-      if (it->startedAt == VirtualAudio::kNotStarted) it->startedAt = audio_.now_ + frameInPeriod;
+      if (it->startedAt == VirtualAudio::kNotStarted)
+        it->startedAt = audio_.now_ + periodStart_ + frameInPeriod;
       return;
     }
   }
@@ -102,8 +109,12 @@ class VirtualDevice final : public QueuedDevice {
     for (size_t i = 0; i < samples; ++i) writeLE16(&out[at + 2 * i], uint16_t(scratch_[i]));
   }
 
+  static constexpr uint64_t kPeriodFrames = 65536;
+
   VirtualAudio& audio_;
   std::vector<int16_t> scratch_;
+  // The first frame of the period being played, counted from the tick's start.
+  uint64_t periodStart_ = 0;
 };
 
 VirtualAudio::VirtualAudio(bool realTime) : realTime_(realTime) { clear(); }

@@ -223,6 +223,17 @@ TEST_F(LoadFileTest, AnIncompleteFileOpensWithOneWarning) {
        4000, ""},
       {"whole.aiff", fixtures::aiffFile(1, 16, 44100, fixtures::pattern(1000, 1, 16, Order::Big)),
        2000, ""},
+      // Written to a pipe: placeholder sizes, and every byte to the end is there.
+      {"piped.wav",
+       fixtures::riffImage({fixtures::fmtChunk({.channels = 2}),
+                            {"data", fixtures::pattern(1000, 2, 16, Order::Little), 0x7FFFF000u}},
+                           "WAVE", 0x7FFFF024u),
+       4000, ""},
+      {"unknown.wav",
+       fixtures::riffImage({fixtures::fmtChunk({.channels = 2}),
+                            {"data", fixtures::pattern(1001, 2, 16, Order::Little), 0xFFFFFFFFu}},
+                           "WAVE", 0),
+       4004, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -74,6 +74,36 @@ TEST_F(SoxReference, ChecksAndLoadsAsSoxReadsIt) {
   }
 }
 
+// sox writing to a pipe cannot seek back to its sizes and leaves placeholders there; the
+// file holds 0.1 s of 44100 Hz stereo, 4410 frames of 4 bytes, and all of it loads.
+TEST_F(SoxReference, AWaveWrittenToAPipeLoadsWhole) {
+  const auto sox = findTool("sox");
+  if (!sox) GTEST_SKIP() << "sox is not installed; ./test.sh installs them";
+  const testing_support::ToolRun piped =
+      runTool(*sox, {"-D", "-n", "-t", "wav", "-b", "16", "-c", "2", "-r", "44100", "-", "synth",
+                     "0.1", "sine", "440"});
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  const std::string path = scratchPath("piped.wav");
+  writeFile(path, toBytes(piped.out));
+  ASSERT_EQ(check(path), 0);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->dataSize, 17640);
+  doc::CurrentFile = path;
+  const analysis::SoundDataExtent extent = analysis::ReadSampleFile();
+  EXPECT_EQ(extent.present, 17640);
+  EXPECT_FALSE(extent.incomplete());
+  EXPECT_EQ(doc::SampleSize, 17640);
+  // The same synthesis, undithered both times, written to a file, where sox can seek.
+  const std::string sought = scratchPath("sought.wav");
+  const std::vector<std::string> args = {"-D", "-n", "-b", "16", "-c", "2", "-r", "44100",
+                                         sought, "synth", "0.1", "sine", "440"};
+  const testing_support::ToolRun made = runTool(*sox, args);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const Bytes whole = readWholeFile(sought);
+  ASSERT_GE(whole.size(), 44u + 17640u);
+  EXPECT_EQ(loadedSamples(), Bytes(whole.end() - 17640, whole.end()));
+}
+
 class PythonWritten : public ReaderTest {};
 
 // The test's samples written by python3's wave and aifc modules load as those samples.

@@ -187,6 +187,12 @@ const Bytes kMonoBig = pattern(500, 1, 16, Order::Big);
 
 Bytes wavWith(std::vector<Chunk> chunks) { return riffImage(chunks); }
 
+// A writer to a pipe ends the file with the data, never with a pad byte.
+Chunk unpadded(Chunk chunk) {
+  chunk.pad = false;
+  return chunk;
+}
+
 Bytes cut(Bytes image, size_t length) {
   image.resize(length);
   return image;
@@ -202,6 +208,43 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"rate 0", "a.wav", wavFile({.rate = 0}, kMono), 2},
         ResultCase{"float 32-bit", "a.wav", wavFile({.tag = 3, .bits = 32}, kMono), 1},
         ResultCase{"extensible", "a.wav", wavFile({.tag = 0xFFFE, .length = 18}, kMono), 1},
+        // Extensible records: only 16-bit PCM, all bits valid, mono or stereo, is plain PCM.
+        ResultCase{"extensible PCM stereo", "a.wav",
+                   wavWith({extensibleFmtChunk({}), dataChunk(kMono)}), 0},
+        ResultCase{"extensible PCM mono", "a.wav",
+                   wavWith({extensibleFmtChunk({.channels = 1}), dataChunk(kMono)}), 0},
+        ResultCase{"extensible float sub-format", "a.wav",
+                   wavWith({extensibleFmtChunk({.bits = 32, .validBits = 32, .subTag = 3}),
+                            dataChunk(kMono)}),
+                   1},
+        ResultCase{"extensible 16-bit float sub-format", "a.wav",
+                   wavWith({extensibleFmtChunk({.subTag = 3}), dataChunk(kMono)}), 1},
+        ResultCase{"extensible PCM 24-bit", "a.wav",
+                   wavWith({extensibleFmtChunk({.bits = 24, .validBits = 24}), dataChunk(kMono)}),
+                   1},
+        ResultCase{"extensible PCM 12 of 16 bits valid", "a.wav",
+                   wavWith({extensibleFmtChunk({.validBits = 12}), dataChunk(kMono)}), 1},
+        ResultCase{"extensible PCM six channels", "a.wav",
+                   wavWith({extensibleFmtChunk({.channels = 6}), dataChunk(Bytes(1200, 0))}), 1},
+        ResultCase{"extensible record cut to 39 bytes", "a.wav",
+                   wavWith({extensibleFmtChunk({.length = 39}), dataChunk(kMono)}), 1},
+        ResultCase{"extensible with extra size 0", "a.wav",
+                   wavWith({extensibleFmtChunk({.extraSize = 0}), dataChunk(kMono)}), 1},
+        // The byte rate, channels x rate x 2, must fit 32 bits, as for AIFF.
+        ResultCase{"stereo rate 4294967295", "a.wav",
+                   wavFile({.channels = 2, .rate = 0xFFFFFFFFu}, kMono), 2},
+        ResultCase{"mono rate 2^31 - 1", "a.wav", wavFile({.rate = 0x7FFFFFFFu}, kMono), 0},
+        ResultCase{"mono rate 2^31", "a.wav", wavFile({.rate = 0x80000000u}, kMono), 2},
+        ResultCase{"stereo rate 2^30 - 1", "a.wav",
+                   wavFile({.channels = 2, .rate = 0x3FFFFFFFu}, kMono), 0},
+        ResultCase{"stereo rate 2^30", "a.wav",
+                   wavFile({.channels = 2, .rate = 0x40000000u}, kMono), 2},
+        ResultCase{"8-bit stereo rate 2^31", "a.wav",
+                   wavFile({.channels = 2, .rate = 0x80000000u, .bits = 8}, kMono), 2},
+        // Streaming writers that cannot seek back leave the RIFF size 0.
+        ResultCase{"RIFF size 0", "a.wav", riffImage({fmtChunk({}), dataChunk(kMono)}, "WAVE", 0),
+                   0},
+        ResultCase{"RIFF size 0 without data", "a.wav", riffImage({fmtChunk({})}, "WAVE", 0), 2},
         ResultCase{"8 bits", "a.wav", wavFile({.bits = 8}, kMono), 1},
         ResultCase{"24 bits stereo", "a.wav", wavFile({.channels = 2, .bits = 24}, kMono), 1},
         ResultCase{"fmt of 18 bytes", "a.wav", wavFile({.length = 18}, kMono), 0},
@@ -263,6 +306,23 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"RIFF under an AIFF name", "loop.aiff", wavFile({}, kMono), 2},
         ResultCase{"FORM under a WAV name", "loop.wav", aiffFile(1, 16, 44100, kMonoBig), 2}));
 
+// An extensible 16-bit PCM file loads its samples as a plain one does.
+TEST_F(ReaderTest, ExtensiblePcmLoadsLikePlainPcm) {
+  const Bytes samples = pattern(300, 2, 16, Order::Little);
+  const std::string path = put("ext.wav", riffImage({extensibleFmtChunk({.rate = 48000}),
+                                                    {"fact", bytesOf({44, 1, 0, 0})},
+                                                    dataChunk(samples)}));
+  ASSERT_EQ(check(path), 0);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->formatLabel, "48000hz / 16 bit / stereo");
+  EXPECT_EQ(report->dataSize, 1200);
+  load(path);
+  EXPECT_EQ(doc::SampleRate, 48000u);
+  EXPECT_EQ(doc::SampleByteRate, 192000u);
+  EXPECT_EQ(doc::SampleChannels, 2);
+  EXPECT_EQ(stream(), withTrailingZeros(samples));
+}
+
 // Declared sizes beyond the bytes present: only what is there loads.
 TEST_F(ReaderTest, DataSizeClampedToBytesPresent) {
   struct Case {
@@ -316,6 +376,24 @@ TEST_F(ReaderTest, TheLoadTellsHowMuchOfTheDeclaredDataIsThere) {
       // An odd size is whole without its pad byte, and the frame trim is no shortfall.
       {"odd.wav", riffImage({fmtChunk({}), dataChunk(Bytes(1001, 3))}), 1001, 1001, false},
       {"whole.aiff", aiffFile(2, 16, 44100, pattern(300, 2, 16, Order::Big)), 1200, 1200, false},
+      // Written to a pipe: "length unknown" in the sizes; the data runs to the file's end.
+      {"sox-piped.wav",
+       riffImage({fmtChunk({.channels = 2}),
+                  {"data", pattern(250, 2, 16, Order::Little), 0x7FFFF000u}},
+                 "WAVE", 0x7FFFF024u),
+       1000, 1000, false},
+      {"unknown.wav",
+       riffImage({fmtChunk({.channels = 2}),
+                  {"data", pattern(250, 2, 16, Order::Little), 0xFFFFFFFFu}},
+                 "WAVE", 0xFFFFFFFFu),
+       1000, 1000, false},
+      {"piped-odd.wav", riffImage({fmtChunk({}), unpadded({"data", Bytes(1001, 3), 0x7FFFF000u})}),
+       1001, 1001, false},
+      {"streamed-form.wav", riffImage({fmtChunk({}), dataChunk(Bytes(1000, 3))}, "WAVE", 0), 1000,
+       1000, false},
+      // Just under the placeholders: a real size the file falls short of.
+      {"short.wav", riffImage({fmtChunk({}), {"data", Bytes(1000, 3), 0x7FFFEFFFu}}), 1000,
+       0x7FFFEFFF, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,6 +67,9 @@ TEST(ClipboardImage, AnImageIsRefusedUnlessItsFormatAndDataCanBeUsed) {
   auto wav = [&](fixtures::WavFormat format, Bytes data = Bytes(40, 1)) {
     return fixtures::riffImage({fixtures::fmtChunk(format), fixtures::dataChunk(data)});
   };
+  auto ext = [&](fixtures::ExtensibleFormat format) {
+    return fixtures::riffImage({fixtures::extensibleFmtChunk(format), fixtures::dataChunk(pcm)});
+  };
   struct Row {
     const char* name;
     Bytes image;
@@ -94,6 +97,20 @@ TEST(ClipboardImage, AnImageIsRefusedUnlessItsFormatAndDataCanBeUsed) {
       {"data cut short: whole frames present", cut, nullptr, 36},
       {"size past the block", overstated, nullptr, 40},
       {"odd mono data", wav({}, Bytes(41, 1)), nullptr, 40},
+      // Extensible records: 16-bit PCM in one or two channels is plain PCM.
+      {"extensible PCM stereo", ext({}), nullptr, 40},
+      {"extensible PCM mono", ext({.channels = 1}), nullptr, 40},
+      {"extensible float", ext({.bits = 32, .validBits = 32, .subTag = 3}), kPasteNot16Bit, 0},
+      {"extensible 16-bit float", ext({.subTag = 3}), kPasteNotUsable, 0},
+      {"extensible 12 of 16 bits valid", ext({.validBits = 12}), kPasteNotUsable, 0},
+      {"extensible three channels", ext({.channels = 3}), kPasteNotUsable, 0},
+      {"extensible cut to 39 bytes", ext({.length = 39}), kPasteNotUsable, 0},
+      // The byte rate, channels x rate x 2, must fit 32 bits.
+      {"stereo rate 4294967295", wav({.channels = 2, .rate = 0xFFFFFFFFu}), kPasteNotUsable, 0},
+      {"mono rate 2^31", wav({.rate = 0x80000000u}), kPasteNotUsable, 0},
+      {"mono rate 2^31 - 1", wav({.rate = 0x7FFFFFFFu}), nullptr, 40},
+      {"stereo rate 2^30", wav({.channels = 2, .rate = 0x40000000u}), kPasteNotUsable, 0},
+      {"stereo rate 2^30 - 1", wav({.channels = 2, .rate = 0x3FFFFFFFu}), nullptr, 40},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -29,6 +29,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "support/EnvVar.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileSizeLimit.h"
 #include "support/PlayerStandIn.h"
 #include "support/RenameWatch.h"
@@ -213,6 +214,26 @@ TEST_F(MainFormLife, AStartWithoutStoreDeviceOrFileWarnsInOrderAndStillRuns) {
   EXPECT_TRUE(window->close());
   EXPECT_EQ(texts(dialogs().boxes()), std::vector<std::string>{"Registry Update Failed!"});
   EXPECT_TRUE(undoFiles().empty());
+}
+
+// A FIFO at HKLM.ini is a store that cannot be read: the start says so at once and runs
+// on its defaults, and the close writes nothing into it.
+TEST_F(MainFormLife, AFifoInTheStoresPlaceIsAStoreThatCannotBeRead) {
+  testing_support::FifoWatchdog fifo(configFolder / "HKLM.ini");
+  ASSERT_TRUE(fifo.made());
+  dialogs().answer(BoxButton::Ok);
+  auto window = startWindow();
+  EXPECT_FALSE(fifo.fired());
+  EXPECT_EQ(texts(dialogs().boxes()),
+            std::vector<std::string>{"An error occured when accessing the registry!"});
+  EXPECT_FALSE(editor_testing::enabledAsSet(window->action("Transmit1")));
+  EXPECT_EQ(window->size(), QSize(480, 350));
+
+  dialogs().reset();
+  dialogs().answer(BoxButton::Ok);
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(texts(dialogs().boxes()), std::vector<std::string>{"Registry Update Failed!"});
+  EXPECT_EQ(fs::status(configFolder / "HKLM.ini").type(), fs::file_type::fifo);
 }
 
 // Asks the test's script, noting first whether a splash stood on the screen.

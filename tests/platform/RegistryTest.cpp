@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 
 #include "platform/Registry.h"
 #include "support/EnvVar.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileText.h"
 #include "support/RenameWatch.h"
@@ -25,6 +30,19 @@ using platform::RegistryBatch;
 using platform::RegistryKey;
 using platform::RegistryRoot;
 using platform::RegistryType;
+
+namespace {
+
+// Set in a child process: its n-th fsync kills it, in the middle of a commit.
+std::atomic<int> killAtSync{0};
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  if (killAtSync > 0 && --killAtSync == 0) ::raise(SIGKILL);
+  return real(fd);
+}
 
 namespace {
 
@@ -332,6 +350,53 @@ TEST_F(RegistryTest, HandEditedFileWithJunk) {
   EXPECT_EQ(reopen("Sub\\Key").readString("50%off"), "1");
 }
 
+// A hand-edited file that names a key or a value again, in other case beyond ASCII too,
+// means the first one: its spelling and place stay, the last text wins.
+TEST_F(RegistryTest, AFileThatRepeatsKeysAndValuesInOtherCaseMergesThem) {
+  writeFile(folder / "HKLM.ini",
+            "[\xC3\x84pfel]\n"          // "Äpfel"
+            "\xC3\x96l=1\n"             // "Öl"
+            "Sorte=Boskop\n"
+            "[Birne]\n"
+            "x=1\n"
+            "[\xC3\xA4PFEL]\n"          // "äPFEL"
+            "\xC3\xB6L=2\n"             // "öL"
+            "GR\xC3\x9CN=ja\n"          // "GRÜN"
+            "[BIRNE\\Kern]\n"
+            "y=2\n"
+            "[birne]\n"
+            "X=3\n");
+  const RegistryKey apple = reopen("\xC3\xA4pfel");
+  EXPECT_EQ(apple.valueNames(),
+            (std::vector<std::string>{"\xC3\x96l", "Sorte", "GR\xC3\x9CN"}));
+  EXPECT_EQ(apple.readString("\xC3\x96L"), "2");
+  EXPECT_EQ(reopen("birne").readString("x"), "3");
+  EXPECT_EQ(reopen("").subKeyNames(), (std::vector<std::string>{"\xC3\x84pfel", "Birne"}));
+  EXPECT_EQ(reopen("Birne").subKeyNames(), std::vector<std::string>{"Kern"});
+}
+
+// The fold keys the parse's maps: names that match fold alike, others apart.
+TEST(RegistryNames, TheFoldAgreesWithTheMatch) {
+  const struct {
+    std::string a, b;
+    bool same;
+  } pairs[] = {
+      {"Config", "CONFIG", true},
+      {"Config", "Confi", false},
+      {"\xC3\x84pfel", "\xC3\xA4PFEL", true},                  // Äpfel, äPFEL
+      {"Stra\xC3\x9F" "e", "STRASSE", false},                    // ß is no "SS" here
+      {"\xCE\xA3\xCE\xB9\xCF\x83", "\xCF\x83\xCE\xB9\xCF\x82", true},  // Σισ, σις
+      {"\xD0\x96", "\xD0\xB6", true},                          // Ж, ж
+      {"a\xFF", "A\xFF", true},                                  // not UTF-8 at all
+      {"", "", true},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.a + " / " + p.b);
+    EXPECT_EQ(platform::sameRegistryName(p.a, p.b), p.same);
+    EXPECT_EQ(platform::foldRegistryName(p.a) == platform::foldRegistryName(p.b), p.same);
+  }
+}
+
 TEST_F(RegistryTest, OpenWithoutCreate) {
   EXPECT_FALSE(reader.open(kHKLM, kConfig, false));
   EXPECT_FALSE(fs::exists(folder / "HKLM.ini"));
@@ -434,6 +499,22 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
 }
 
+// A FIFO in the store's place is a file that cannot be read, and says so at once: a
+// blocking open would wait for a writer forever.
+TEST_F(RegistryTest, AFifoInTheStoresPlaceCannotBeReadAndNothingWaits) {
+  testing_support::FifoWatchdog fifo(folder / "HKLM.ini");
+  ASSERT_TRUE(fifo.made());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(writer.open(kHKLM, kConfig, true));
+  EXPECT_FALSE(reader.open(kHKLM, kConfig, false));
+  EXPECT_FALSE(reader.keyExists(kHKLM, kConfig));
+  RegistryBatch batch{writer};
+  EXPECT_FALSE(batch.open(kHKLM, kConfig, true));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_FALSE(fifo.fired());
+  EXPECT_EQ(fs::status(folder / "HKLM.ini").type(), fs::file_type::fifo);
+}
+
 TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
   const RegistryKey key = create(kConfig);
   for (int i = 0; i < 5; ++i) key.writeString(numbered("v", i), "x");
@@ -453,6 +534,74 @@ TEST_F(RegistryTest, WritesReplaceTheFileCleanly) {
   EXPECT_TRUE(fs::is_symlink(folder / "HKLM.ini"));
   EXPECT_NE(wholeText(folder / "dotfiles" / "HKLM.ini").find("v2=linked\n"), std::string::npos);
   EXPECT_EQ(entries(folder / "dotfiles"), std::vector<std::string>{"HKLM.ini"});
+}
+
+// A commit writes the new store into an unnamed file, so nothing named beside the store is
+// ever written to: a kill in the middle leaves no copy of it behind.
+TEST_F(RegistryTest, ACommitWritesNoNamedTemporary) {
+  const RegistryKey key = create(kConfig);
+  testing_support::RenameWatch watch(folder);
+  ASSERT_TRUE(watch.watching());
+  ASSERT_TRUE(key.writeString("a", std::string(100000, 'x')));
+  ASSERT_TRUE(key.writeBinary("b", std::vector<uint8_t>(1000, 7)));
+  EXPECT_EQ(watch.renamesOnto("HKLM.ini"), 2);
+  // The kernel may report an unnamed file's writes under "#<inode>", never a name of ours.
+  std::vector<std::string> storeNames;
+  for (const std::string& name : watch.namesWritten())
+    if (name.starts_with("HKLM.ini")) storeNames.push_back(name);
+  EXPECT_EQ(storeNames, std::vector<std::string>{});
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
+  EXPECT_EQ(reopen(kConfig).readString("a"), std::string(100000, 'x'));
+}
+
+// The store's own temporaries are "<store>.XXXXXX"; a start takes away the ones a killed
+// commit left, and nothing else.
+TEST_F(RegistryTest, AStartRemovesTheStoresOwnStaleTemporariesOnly) {
+  create(kConfig).writeString("Width", "640");
+  const std::string store = readFile(folder / "HKLM.ini");
+  const fs::path inner = freshFolder();
+  const Registry starting{inner};
+  for (const char* name : {"HKLM.ini", "HKLM.ini.Ab3xY9", "HKLM.ini.000000", "HKCU.ini.Qw12er"})
+    writeFile(inner / name, store);
+  for (const char* name :
+       {"HKLM.ini.keep", "HKLM.ini.Ab3xY9.bak", "HKLM.ini.Ab3-Y9", "other.Ab3xY9"})
+    writeFile(inner / name, "x");
+  fs::create_directory(inner / "HKLM.ini.Zz9999");
+  fs::create_symlink("HKLM.ini", inner / "HKLM.ini.Ln4k00");
+
+  ASSERT_TRUE(starting.open(kHKLM, kConfig, false));
+  EXPECT_EQ(entries(inner),
+            (std::vector<std::string>{"HKCU.ini.Qw12er", "HKLM.ini", "HKLM.ini.Ab3-Y9",
+                                      "HKLM.ini.Ab3xY9.bak", "HKLM.ini.Ln4k00", "HKLM.ini.Zz9999",
+                                      "HKLM.ini.keep", "HKLM.ini.lock", "other.Ab3xY9"}));
+  EXPECT_EQ(starting.open(kHKLM, kConfig, false)->readString("Width"), "640");
+  // The other root's are its own start's to take.
+  EXPECT_FALSE(starting.open(RegistryRoot::CurrentUser, "Software", false));
+  EXPECT_FALSE(fs::exists(inner / "HKCU.ini.Qw12er"));
+}
+
+// A writer killed inside its commit: while the new store is synced to disk (the moment
+// that takes longest on a disk), or once it is in place. Neither leaves a copy of the
+// store beside it, and the store reads as before or as after.
+TEST_F(RegistryTest, AKilledCommitLeavesNoCopyOfTheStore) {
+  const RegistryKey key = create(kConfig);
+  ASSERT_TRUE(key.writeString("n", "before"));
+  for (const int sync : {1, 2}) {
+    SCOPED_TRACE(sync);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      killAtSync = sync;
+      Registry(folder).open(kHKLM, kConfig, false)->writeString("n", "after");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"HKLM.ini", "HKLM.ini.lock"}));
+    const std::optional<std::string> n = reopen(kConfig).readString("n");
+    EXPECT_TRUE(n == "before" || n == "after") << n.value_or("(none)");
+  }
 }
 
 // A batch's changes reach each file in one rename at its commit, in the line format;

@@ -201,7 +201,38 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(bed.open({0, 44100, 16}), wo::kBadFormat);
          EXPECT_EQ(bed.open({1, 44100, 8}), wo::kBadFormat);
          EXPECT_EQ(bed.open({1, 0, 16}), wo::kBadFormat);
+         // A rate no sound card plays: its period buffers would be sized by it.
+         EXPECT_EQ(bed.open({2, 4294967295u, 16}), wo::kBadFormat);
+         EXPECT_EQ(bed.open({1, 2147483648u, 16}), wo::kBadFormat);
+         EXPECT_EQ(bed.open({1, wo::kMaxRate + 1, 16}), wo::kBadFormat);
          EXPECT_EQ(bed.device, nullptr);
+       }},
+      {"TheHighestRateOpensAndPlays", true,
+       [](Bed& bed) {
+         ASSERT_EQ(bed.open({2, wo::kMaxRate, 16}), wo::kNoError);
+         Block a(4 * 1000, 1);
+         ASSERT_EQ(bed.queue(a), wo::kNoError);
+         ASSERT_TRUE(bed.waitForNotices(1));
+         EXPECT_EQ(Virtual::manual().played(), a.bytes);
+       }},
+      // One long advance, as a stalled clock gives, plays in periods: every header starts
+      // at its own frame, the second one well past the first period.
+      {"ALongStretchPlaysEveryHeaderInOrder", true,
+       [](Bed& bed) {
+         ASSERT_EQ(bed.open(), wo::kNoError);
+         Block a(2 * 150000, 1), b(2 * 1000, 2);
+         ASSERT_EQ(bed.queue(a), wo::kNoError);
+         ASSERT_EQ(bed.queue(b), wo::kNoError);
+         Virtual& v = Virtual::manual();
+         v.advance(400000);
+         ASSERT_EQ(v.writes().size(), 2u);
+         EXPECT_EQ(v.writes()[0].startedAt, 0u);
+         EXPECT_EQ(v.writes()[1].startedAt, 150000u);
+         std::vector<uint8_t> expected = a.bytes;
+         expected.insert(expected.end(), b.bytes.begin(), b.bytes.end());
+         EXPECT_EQ(v.played(), expected);
+         Virtual::pump();
+         EXPECT_EQ(bed.sink->done, (std::vector<const wo::Header*>{&a.h, &b.h}));
        }},
       {"InjectedOpenFailures", true,
        [](Bed& bed) {

@@ -152,6 +152,22 @@ TEST_F(PlayerScenarios, RefusedRateShowsTheBoxAndPlaysNothing) {
   EXPECT_EQ(player.Playing, 0);
 }
 
+// Rates a file may still carry but no card plays: the same box, and no buffer sized by them.
+TEST_F(PlayerScenarios, ARateNoDevicePlaysShowsTheRateBox) {
+  for (const uint32_t rate : {1073741823u, 2147483647u, 4294967295u}) {
+    SCOPED_TRACE(rate);
+    testing_support::dialogs().reset();
+    testing_support::dialogs().answer(platform::BoxButton::Ok);
+    player.Rate = rate;
+    EXPECT_EQ(player.Open(), 32);
+    ASSERT_EQ(testing_support::dialogs().boxes().size(), 1u);
+    EXPECT_EQ(testing_support::dialogs().boxes()[0].request.caption,
+              "Error Opening Wave Output Device:#32");
+    EXPECT_EQ(player.DeviceOpen, 0);
+    EXPECT_TRUE(audio.opens().empty());
+  }
+}
+
 TEST_F(PlayerScenarios, OtherOpenFailuresShowTheLayersText) {
   audio.failOpensWith(platform::waveout::kAllocated);
   testing_support::dialogs().answer(platform::BoxButton::Ok);

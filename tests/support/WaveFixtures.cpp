@@ -73,6 +73,26 @@ Chunk fmtChunk(const WavFormat& f) {
 
 Chunk dataChunk(Bytes samples) { return {"data", std::move(samples)}; }
 
+Chunk extensibleFmtChunk(const ExtensibleFormat& f) {
+  const uint32_t block = uint32_t(f.channels) * (f.bits / 8u);
+  Bytes body;
+  append(body, 0xFFFE, 2, Order::Little);
+  append(body, f.channels, 2, Order::Little);
+  append(body, f.rate, 4, Order::Little);
+  append(body, uint64_t(f.rate) * block, 4, Order::Little);
+  append(body, block, 2, Order::Little);
+  append(body, f.bits, 2, Order::Little);
+  append(body, f.extraSize, 2, Order::Little);
+  append(body, f.validBits, 2, Order::Little);
+  append(body, f.channels == 1 ? 0x4 : 0x3, 4, Order::Little);  // centre, or left and right
+  // xxxxxxxx-0000-0010-8000-00aa00389b71 with the sub-format's tag in front.
+  append(body, f.subTag, 4, Order::Little);
+  for (uint8_t b : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+    body.push_back(b);
+  body.resize(f.length, 0);
+  return {"fmt ", body};
+}
+
 Extended80 extendedRate(uint32_t rate) {
   Extended80 out{};
   if (rate == 0) return out;

@@ -52,6 +52,20 @@ struct WavFormat {
 Chunk fmtChunk(const WavFormat& format);
 Chunk dataChunk(Bytes samples);
 
+// A WAVE_FORMAT_EXTENSIBLE "fmt " body (tag 0xFFFE): the 18 bytes with extraSize, then
+// valid bits, a channel mask and the sub-format GUID, whose first two bytes are subTag
+// (1 PCM, 3 float) before the rest of the standard GUID.
+struct ExtensibleFormat {
+  uint16_t channels = 2;
+  uint32_t rate = 44100;
+  uint16_t bits = 16;
+  uint16_t validBits = 16;
+  uint16_t subTag = 1;
+  uint16_t extraSize = 22;
+  size_t length = 40;
+};
+Chunk extensibleFmtChunk(const ExtensibleFormat& format);
+
 // A whole rate as the 80-bit number AIFF stores.
 Extended80 extendedRate(uint32_t rate);
 Chunk commChunk(uint16_t channels, uint32_t frames, uint16_t bits, const Extended80& rate,
