@@ -558,7 +558,7 @@ TEST_F(RegistryTest, ACommitWritesNoNamedTemporary) {
 // commit left, and nothing else.
 TEST_F(RegistryTest, AStartRemovesTheStoresOwnStaleTemporariesOnly) {
   create(kConfig).writeString("Width", "640");
-  const std::string store = readFile(folder / "HKLM.ini");
+  const std::string store = wholeText(folder / "HKLM.ini");
   const fs::path inner = freshFolder();
   const Registry starting{inner};
   for (const char* name : {"HKLM.ini", "HKLM.ini.Ab3xY9", "HKLM.ini.000000", "HKCU.ini.Qw12er"})
