@@ -47,6 +47,13 @@ int64_t TWaveSmoother::OutputLength() const {
   return smoothedBytes(Length, SmoothEnabled ? SmoothPercent : 0);
 }
 
+int64_t TWaveSmoother::PlainLength() const {
+  if (!prepared_) return 0;
+  return std::min(plan_.outputBytes, plan_.plainUnits * (plan_.twoChannels ? 4 : 2));
+}
+
+void TWaveSmoother::SkipTo(int64_t at) { position_ = std::max<int64_t>(at, 0); }
+
 void TWaveSmoother::Prepare() {
   plan_ = Plan{};
   plan_.source = UseAltStream ? AltStream : SourceStream;

@@ -51,6 +51,12 @@ class TWaveSmoother {
   void NextBlock();
   // Output bytes of the pass; before the first Prepare, of Length as it stands.
   int64_t OutputLength() const;
+  // After Prepare: the output bytes from the start of the pass that are the source's
+  // samples in order, only taken apart and put in the output's byte order, so a caller
+  // may take them from the source itself.
+  int64_t PlainLength() const;
+  // Moves the pass on to output byte `at`: the next NextBlock delivers from there.
+  void SkipTo(int64_t at);
 
  private:
   // The pass as Prepare planned it, in output units: samples, or frames for two channels.

@@ -1,0 +1,56 @@
+#include "analysis/PlainSamples.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Bytes.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr int64_t kChunkBytes = 256 * 1024;  // output bytes converted at a time
+
+// Output bytes [from, to) one chunk at a time: read, pick the channel, set the order.
+bool convertChunks(const platform::SampleSource& source, ByteSink& dest, int64_t start,
+                   int stride, bool bigEndian, int64_t from, int64_t to) {
+  const int64_t step = 2 * int64_t(stride);
+  std::vector<uint8_t> in, out;
+  for (int64_t at = from; at < to; at += kChunkBytes) {
+    const int64_t n = std::min(kChunkBytes, to - at);
+    const int64_t samples = n / 2;
+    const int64_t first = start + at / 2 * step;
+    const int64_t span = (samples - 1) * step + 2;
+    in.assign(size_t(span), 0);
+    source.readAt(first, in.data(), span);
+    out.resize(size_t(n));
+    for (int64_t k = 0; k < samples; ++k) {
+      const uint16_t v = platform::readLE16(in.data() + k * step);
+      if (bigEndian)
+        platform::writeBE16(out.data() + 2 * k, v);
+      else
+        platform::writeLE16(out.data() + 2 * k, v);
+    }
+    if (!dest.write(out.data(), n)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copyPlainSamples(const platform::SampleSource& source, ByteSink& dest, int64_t start,
+                      int stride, bool bigEndian, int64_t bytes) {
+  stride = stride == 2 ? 2 : 1;
+  bytes = std::max<int64_t>(bytes, 0);
+  const uint8_t* inPlace = source.bytesInPlace();
+  if (stride == 2 || bigEndian || !inPlace || start < 0)
+    return convertChunks(source, dest, start, stride, bigEndian, 0, bytes);
+  // The source's own layout: whole samples that lie in the source go out as they lie;
+  // the rest reads as silence.
+  const int64_t begin = std::min(start, source.size());
+  const int64_t direct = (std::clamp(start + bytes, begin, source.size()) - begin) & ~int64_t(1);
+  return (direct == 0 || dest.write(inPlace + begin, direct)) &&
+         convertChunks(source, dest, start, 1, false, direct, bytes);
+}
+
+}  // namespace analysis
