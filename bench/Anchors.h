@@ -98,48 +98,43 @@ inline std::optional<Spent> copyLikeCp(const std::string& from, const std::strin
   return spent;
 }
 
-// What a save pays beyond the writing: the real cp of the file, then the real sync of
-// the copy (its data and size on disk). The copy is removed afterwards.
+// What a save pays beyond the writing: the real cp of the file over `to`, then the real
+// sync of `to`. The copy stays, so the next call replaces it as the next save replaces
+// the file it wrote; the caller removes it at the end.
 inline std::optional<Spent> copyAndSync(const std::string& from, const std::string& to) {
   std::optional<Spent> spent = runAnchor({"cp", from, to}, nullptr);
-  if (spent) {
-    const std::optional<Spent> sync = runAnchor({"sync", to}, nullptr);
-    if (sync)
-      *spent += *sync;
-    else
-      spent.reset();
-  }
-  ::unlink(to.c_str());
+  if (!spent) return spent;
+  const std::optional<Spent> sync = runAnchor({"sync", to}, nullptr);
+  if (!sync) return std::nullopt;
+  *spent += *sync;
   return spent;
 }
 
-// copyAndSync of each file in turn, summed.
+// copyAndSync of each file in turn, file i to `to` + i, summed.
 inline std::optional<Spent> copyAndSyncEach(const std::vector<std::string>& files,
                                             const std::string& to) {
   Spent total;
-  for (const std::string& file : files) {
-    const std::optional<Spent> spent = copyAndSync(file, to);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::optional<Spent> spent = copyAndSync(files[i], to + std::to_string(i));
     if (!spent) return std::nullopt;
     total += *spent;
   }
   return total;
 }
 
-// Every file of a folder copied by the real cp into a new one, then the real sync of
-// each copy, as a save of many files syncs each; the copy is removed afterwards.
+// Every file of a folder copied by the real cp into folder `to` (over the files of an
+// earlier call), then the real sync of each copy, as a save of many files syncs each.
+// The copies stay; the caller removes them at the end.
 inline std::optional<Spent> copyFolderAndSync(const std::string& from, const std::string& to) {
-  std::optional<Spent> spent = runAnchor({"cp", "-r", from, to}, nullptr);
-  if (spent) {
-    std::vector<std::string> argv{"sync"};
-    for (const auto& entry : std::filesystem::directory_iterator(to))
-      argv.push_back(entry.path().string());
-    const std::optional<Spent> sync = runAnchor(argv, nullptr);
-    if (sync)
-      *spent += *sync;
-    else
-      spent.reset();
-  }
-  std::filesystem::remove_all(to);
+  std::filesystem::create_directories(to);
+  std::optional<Spent> spent = runAnchor({"cp", "-r", from + "/.", to}, nullptr);
+  if (!spent) return spent;
+  std::vector<std::string> argv{"sync"};
+  for (const auto& entry : std::filesystem::directory_iterator(to))
+    argv.push_back(entry.path().string());
+  const std::optional<Spent> sync = runAnchor(argv, nullptr);
+  if (!sync) return std::nullopt;
+  *spent += *sync;
   return spent;
 }
 

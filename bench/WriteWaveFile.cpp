@@ -1,8 +1,9 @@
 // Writing a 10-minute stereo 44100 Hz 16-bit range (105,840,000 bytes) from SampleStream
 // to $TMPDIR as WAV and AIFF, plain and smoothed. Bytes per second count source bytes;
 // every write ends with the flush, sync and rename of a real save. Beside it, out of the
-// benchmark's timing, in the same iterations: the real cp + sync of the file written,
-// and for AIFF sox converting the sample's WAV file to AIFF.
+// benchmark's timing, in the same iterations: the real cp + sync of the file written
+// (over the copy of the iteration before, as each save replaces the file of the one
+// before), and for AIFF sox converting the sample's WAV file to AIFF.
 
 #include <benchmark/benchmark.h>
 

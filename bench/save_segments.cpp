@@ -1,7 +1,8 @@
 // Save Segments In Loop on a 10-minute stereo 44100 Hz sample with the channels edited
 // apart: 4096 points per channel (4097 files per pass), or all 8192 on one channel
 // (8193 files in its pass); and Save of the whole sample, whose throughput counts the
-// source bytes, beside the real cp + sync of the saved file in the same iterations.
+// source bytes, beside the real cp + sync of the saved file (over the copy before it) in
+// the same iterations.
 // Files go to a folder of the run's own under $TMPDIR; every file ends with the sync and
 // rename of a save.
 
