@@ -46,10 +46,8 @@ void BM_WriteWaveFile(benchmark::State& state) {
     ours += clock.elapsed();
     state.PauseTiming();
     cpSync.add(bench_support::copyAndSync(name, folder + "/copy"));
-    if (aiff) {
-      sox.add(bench_support::runAnchor({"sox", wav, folder + "/o.aiff"}, nullptr));
-      std::filesystem::remove(folder + "/o.aiff");
-    }
+    // sox too writes over its file of the iteration before.
+    if (aiff) sox.add(bench_support::runAnchor({"sox", wav, folder + "/o.aiff"}, nullptr));
     state.ResumeTiming();
   }
   bench_support::reportOurs(state, ours);
