@@ -99,10 +99,6 @@ void TWaveSmoother::planTwoChannels(int64_t L, int64_t T, int64_t X) {
   plan_.forwardChannel = fadeR >= fadeL ? 1 : 0;
 }
 
-int16_t TWaveSmoother::sourceSample(const uint8_t* bytes) const {
-  return int16_t(plan_.sourceBigEndian ? platform::readBE16(bytes) : platform::readLE16(bytes));
-}
-
 int64_t TWaveSmoother::findPeak(int channel, int64_t first, int64_t count) {
   int64_t best = 0;
   int bestMagnitude = -1;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Bytes.h"
 #include "platform/SampleSource.h"
 
 namespace analysis {
@@ -94,7 +95,9 @@ class TWaveSmoother {
   void renderTwoChannels(int64_t first, int64_t count, int16_t* out);
   // Writes `count` samples of `run` to out, out + step, ...
   void copyRun(const Run& run, int64_t count, int16_t* out, int step);
-  int16_t sourceSample(const uint8_t* bytes) const;
+  int16_t sourceSample(const uint8_t* bytes) const {
+    return int16_t(plan_.sourceBigEndian ? platform::readBE16(bytes) : platform::readLE16(bytes));
+  }
 
   Plan plan_;
   bool prepared_ = false;
