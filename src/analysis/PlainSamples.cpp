@@ -15,17 +15,24 @@ constexpr int64_t kChunkBytes = 256 * 1024;  // output bytes converted at a time
 bool convertChunks(const platform::SampleSource& source, ByteSink& dest, int64_t start,
                    int stride, bool bigEndian, int64_t from, int64_t to) {
   const int64_t step = 2 * int64_t(stride);
+  const uint8_t* inPlace = source.bytesInPlace();
   std::vector<uint8_t> in, out;
   for (int64_t at = from; at < to; at += kChunkBytes) {
     const int64_t n = std::min(kChunkBytes, to - at);
     const int64_t samples = n / 2;
     const int64_t first = start + at / 2 * step;
     const int64_t span = (samples - 1) * step + 2;
-    in.assign(size_t(span), 0);
-    source.readAt(first, in.data(), span);
+    // Read where the bytes lie when they all do; a copy only round the source's edges.
+    const uint8_t* read = inPlace && first >= 0 && first + span <= source.size() ? inPlace + first
+                                                                                   : nullptr;
+    if (!read) {
+      in.assign(size_t(span), 0);
+      source.readAt(first, in.data(), span);
+      read = in.data();
+    }
     out.resize(size_t(n));
     for (int64_t k = 0; k < samples; ++k) {
-      const uint16_t v = platform::readLE16(in.data() + k * step);
+      const uint16_t v = platform::readLE16(read + k * step);
       if (bigEndian)
         platform::writeBE16(out.data() + 2 * k, v);
       else
