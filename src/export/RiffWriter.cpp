@@ -9,7 +9,7 @@ namespace exporting {
 
 namespace {
 
-constexpr size_t kFlushBytes = 1 << 16;
+constexpr size_t kFlushBytes = 1 << 20;  // a bank of many short waves writes in few calls
 constexpr int64_t kMaxRiffBytes = 0xFFFFFFFFll;
 constexpr int64_t kMax16 = 0xFFFF;
 constexpr int64_t kMax32 = 0xFFFFFFFFll;
