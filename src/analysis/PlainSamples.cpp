@@ -31,12 +31,14 @@ bool convertChunks(const platform::SampleSource& source, ByteSink& dest, int64_t
       read = in.data();
     }
     out.resize(size_t(n));
-    for (int64_t k = 0; k < samples; ++k) {
-      const uint16_t v = platform::readLE16(read + k * step);
-      if (bigEndian)
-        platform::writeBE16(out.data() + 2 * k, v);
-      else
-        platform::writeLE16(out.data() + 2 * k, v);
+    // One loop per order, with no test inside, so the compiler can take many at once.
+    uint8_t* to = out.data();
+    if (bigEndian) {
+      for (int64_t k = 0; k < samples; ++k)
+        platform::writeBE16(to + 2 * k, platform::readLE16(read + k * step));
+    } else {
+      for (int64_t k = 0; k < samples; ++k)
+        platform::writeLE16(to + 2 * k, platform::readLE16(read + k * step));
     }
     if (!dest.write(out.data(), n)) return false;
   }
