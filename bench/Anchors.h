@@ -1,7 +1,7 @@
 #pragma once
 // The outside figures a whole-sample benchmark reports beside its own, timed in the same
 // iterations: a program such as sox or aubioonset run on the same file, or a plain cp of
-// it. Machines are shared, so both CPU time (user + system) and wall time are counted.
+// it (the real cp, and sync after it where a save syncs). Machines are shared, so both CPU time (user + system) and wall time are counted.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +14,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -91,35 +91,71 @@ inline std::optional<Spent> runAnchor(const std::vector<std::string>& argv, std:
                cpuMsOf(usage)};
 }
 
-// What cp does with a file: 128 KiB reads and writes into a new file, no sync. The copy
-// is removed afterwards.
+// The real cp of a file into a new one, no sync; the copy is removed afterwards.
 inline std::optional<Spent> copyLikeCp(const std::string& from, const std::string& to) {
-  const ProcessClock clock;
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool whole = in >= 0 && out >= 0;
-  if (whole) {
-    const size_t kBlock = 128 * 1024;
-    std::unique_ptr<char[]> block(new char[kBlock]);
-    for (;;) {
-      const ssize_t got = ::read(in, block.get(), kBlock);
-      if (got <= 0) {
-        whole = got == 0;
-        break;
-      }
-      if (::write(out, block.get(), size_t(got)) != got) {
-        whole = false;
-        break;
-      }
-    }
-  }
-  if (in >= 0) ::close(in);
-  if (out >= 0) ::close(out);
-  const Spent spent = clock.elapsed();
+  std::optional<Spent> spent = runAnchor({"cp", from, to}, nullptr);
   ::unlink(to.c_str());
-  if (!whole) return std::nullopt;
   return spent;
 }
+
+// What a save pays beyond the writing: the real cp of the file over `to`, then the real
+// sync of `to`. The copy stays, so the next call replaces it as the next save replaces
+// the file it wrote; the caller removes it at the end.
+inline std::optional<Spent> copyAndSync(const std::string& from, const std::string& to) {
+  std::optional<Spent> spent = runAnchor({"cp", from, to}, nullptr);
+  if (!spent) return spent;
+  const std::optional<Spent> sync = runAnchor({"sync", to}, nullptr);
+  if (!sync) return std::nullopt;
+  *spent += *sync;
+  return spent;
+}
+
+// copyAndSync of each file in turn, file i to `to` + i, summed.
+inline std::optional<Spent> copyAndSyncEach(const std::vector<std::string>& files,
+                                            const std::string& to) {
+  Spent total;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::optional<Spent> spent = copyAndSync(files[i], to + std::to_string(i));
+    if (!spent) return std::nullopt;
+    total += *spent;
+  }
+  return total;
+}
+
+// Every file of a folder copied by the real cp into folder `to` (over the files of an
+// earlier call), then the real sync of each copy, as a save of many files syncs each.
+// The copies stay; the caller removes them at the end.
+inline std::optional<Spent> copyFolderAndSync(const std::string& from, const std::string& to) {
+  std::filesystem::create_directories(to);
+  std::optional<Spent> spent = runAnchor({"cp", "-r", from + "/.", to}, nullptr);
+  if (!spent) return spent;
+  std::vector<std::string> argv{"sync"};
+  for (const auto& entry : std::filesystem::directory_iterator(to))
+    argv.push_back(entry.path().string());
+  const std::optional<Spent> sync = runAnchor(argv, nullptr);
+  if (!sync) return std::nullopt;
+  *spent += *sync;
+  return spent;
+}
+
+// One anchor's runs beside our own, summed over the iterations; the counters at the
+// end, or the case's label saying why there are none.
+class AnchorTotal {
+ public:
+  explicit AnchorTotal(std::string name) : name_(std::move(name)) {}
+  void add(const std::optional<Spent>& spent) {
+    if (spent)
+      total_ += *spent;
+    else
+      whole_ = false;
+  }
+  void report(benchmark::State& state, Spent ours) const;
+
+ private:
+  std::string name_;
+  Spent total_;
+  bool whole_ = true;
+};
 
 // <name>_cpu_ms and <name>_wall_ms a run of the anchor, and ours over the anchor's.
 inline void reportAnchor(benchmark::State& state, const std::string& name, Spent oursTotal,
@@ -138,6 +174,13 @@ inline void reportOurs(benchmark::State& state, Spent oursTotal) {
   if (runs <= 0) return;
   state.counters["cpu_ms"] = oursTotal.cpuMs / runs;
   state.counters["wall_ms"] = oursTotal.wallMs / runs;
+}
+
+inline void AnchorTotal::report(benchmark::State& state, Spent ours) const {
+  if (whole_)
+    reportAnchor(state, name_, ours, total_);
+  else
+    state.SetLabel("no " + name_ + " anchor: a run of it failed");
 }
 
 constexpr int64_t kTenMinuteFrames = int64_t(kLoopRate) * 60 * 10;

@@ -1,8 +1,10 @@
 // Save Segments In Loop on a 10-minute stereo 44100 Hz sample with the channels edited
 // apart: 4096 points per channel (4097 files per pass), or all 8192 on one channel
 // (8193 files in its pass); and Save of the whole sample, whose throughput counts the
-// source bytes. Files go to a folder of the run's own under $TMPDIR; every file ends
-// with the sync and rename of a save.
+// source bytes, beside the real cp + sync of the saved file (over the copy before it) in
+// the same iterations.
+// Files go to a folder of the run's own under $TMPDIR; every file ends with the sync and
+// rename of a save.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "analysis/Document.h"
 #include "export/SaveBody.h"
 #include "export/SaveJob.h"
+#include "Anchors.h"
 #include "BenchSupport.h"
 #include "RandomSample.h"
 
@@ -78,12 +81,21 @@ void BM_SaveSample(benchmark::State& state) {
   const std::string folder = bench_support::processScratchFolder("brackenloop-bench-seg");
   const exporting::SaveJob job =
       exporting::makeSaveJob(exporting::SaveKind::Sample, folder + "/whole.wav");
+  bench_support::Spent ours;
+  bench_support::AnchorTotal cpSync("cpsync");
   for (auto _ : state) {
+    const bench_support::ProcessClock clock;
     if (exporting::runSave(job).failed()) {
       state.SkipWithError("the save failed");
       break;
     }
+    ours += clock.elapsed();
+    state.PauseTiming();
+    cpSync.add(bench_support::copyAndSync(job.name, folder + "/copy.wav"));
+    state.ResumeTiming();
   }
+  bench_support::reportOurs(state, ours);
+  cpSync.report(state, ours);
   state.SetBytesProcessed(state.iterations() * kBytes);
   std::filesystem::remove_all(folder);
 }

@@ -47,6 +47,13 @@ int64_t TWaveSmoother::OutputLength() const {
   return smoothedBytes(Length, SmoothEnabled ? SmoothPercent : 0);
 }
 
+int64_t TWaveSmoother::PlainLength() const {
+  if (!prepared_) return 0;
+  return std::min(plan_.outputBytes, plan_.plainUnits * (plan_.twoChannels ? 4 : 2));
+}
+
+void TWaveSmoother::SkipTo(int64_t at) { position_ = std::max<int64_t>(at, 0); }
+
 void TWaveSmoother::Prepare() {
   plan_ = Plan{};
   plan_.source = UseAltStream ? AltStream : SourceStream;
@@ -92,10 +99,6 @@ void TWaveSmoother::planTwoChannels(int64_t L, int64_t T, int64_t X) {
   plan_.forwardChannel = fadeR >= fadeL ? 1 : 0;
 }
 
-int16_t TWaveSmoother::sourceSample(const uint8_t* bytes) const {
-  return int16_t(plan_.sourceBigEndian ? platform::readBE16(bytes) : platform::readLE16(bytes));
-}
-
 int64_t TWaveSmoother::findPeak(int channel, int64_t first, int64_t count) {
   int64_t best = 0;
   int bestMagnitude = -1;
@@ -128,16 +131,24 @@ void TWaveSmoother::copyRun(const Run& run, int64_t count, int16_t* out, int ste
     if (plan_.source)
       plan_.source->readAt(plan_.start + plan_.unitBytes * readLo, scratch_.data(), bytes);
   }
-  for (int64_t k = 0; k < count; ++k) {
-    const int64_t unit = run.from + run.dir * k;
-    int32_t value = 0;
-    if (unit >= 0)
-      value = sourceSample(scratch_.data() + plan_.unitBytes * (unit - readLo) + 2 * run.channel);
-    if (run.fadeTotal > 0) {
-      const double gain = double(run.fadeTotal - run.fadeIndex - k) / double(run.fadeTotal);
-      value = platform::RoundHalfEven<int32_t>(gain * value);
-    }
-    out[k * step] = int16_t(value);
+  // Going forwards the units before the range come first, going backwards last; the
+  // loops below stay free of tests per sample, since a fade may be most of a file.
+  const int64_t inFirst = run.dir > 0 ? std::clamp<int64_t>(-run.from, 0, count) : 0;
+  const int64_t inEnd = run.dir > 0 ? count : std::clamp<int64_t>(run.from + 1, 0, count);
+  for (int64_t k = 0; k < inFirst; ++k) out[k * step] = 0;
+  for (int64_t k = std::max(inEnd, inFirst); k < count; ++k) out[k * step] = 0;
+  const uint8_t* bytes = scratch_.data() + 2 * run.channel;
+  const int64_t first = plan_.unitBytes * (run.from + run.dir * inFirst - readLo);
+  const int64_t next = plan_.unitBytes * run.dir;
+  if (run.fadeTotal <= 0) {
+    for (int64_t k = inFirst, at = first; k < inEnd; ++k, at += next)
+      out[k * step] = sourceSample(bytes + at);
+    return;
+  }
+  const double total = double(run.fadeTotal);
+  for (int64_t k = inFirst, at = first; k < inEnd; ++k, at += next) {
+    const double gain = double(run.fadeTotal - run.fadeIndex - k) / total;
+    out[k * step] = int16_t(platform::RoundHalfEven<int32_t>(gain * sourceSample(bytes + at)));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Bytes.h"
 #include "platform/SampleSource.h"
 
 namespace analysis {
@@ -51,6 +52,12 @@ class TWaveSmoother {
   void NextBlock();
   // Output bytes of the pass; before the first Prepare, of Length as it stands.
   int64_t OutputLength() const;
+  // After Prepare: the output bytes from the start of the pass that are the source's
+  // samples in order, only taken apart and put in the output's byte order, so a caller
+  // may take them from the source itself.
+  int64_t PlainLength() const;
+  // Moves the pass on to output byte `at`: the next NextBlock delivers from there.
+  void SkipTo(int64_t at);
 
  private:
   // The pass as Prepare planned it, in output units: samples, or frames for two channels.
@@ -88,7 +95,9 @@ class TWaveSmoother {
   void renderTwoChannels(int64_t first, int64_t count, int16_t* out);
   // Writes `count` samples of `run` to out, out + step, ...
   void copyRun(const Run& run, int64_t count, int16_t* out, int step);
-  int16_t sourceSample(const uint8_t* bytes) const;
+  int16_t sourceSample(const uint8_t* bytes) const {
+    return int16_t(plan_.sourceBigEndian ? platform::readBE16(bytes) : platform::readLE16(bytes));
+  }
 
   Plan plan_;
   bool prepared_ = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/Document.h"
+#include "analysis/PlainSamples.h"
 #include "analysis/WaveSmoother.h"
 #include "platform/AtomicFile.h"
 #include "platform/Bytes.h"
@@ -15,7 +16,8 @@ namespace analysis {
 
 namespace {
 
-constexpr int64_t kBlockBytes = 2048;
+// The faded end is rendered in blocks this large; the bytes do not depend on it.
+constexpr int64_t kBlockBytes = 256 * 1024;
 constexpr int kWavHeaderBytes = 44;
 constexpr int kAiffHeaderBytes = 54;
 
@@ -143,10 +145,16 @@ bool copySmoothedData(uint8_t level, ByteSink& dest, int64_t start, int stride,
   s.Length = length / s.OutChannels;
   s.Prepare();
 
+  // The plain part straight from the sample; the smoother renders only the faded end.
   const int64_t total = s.OutputLength();
-  if (total < kBlockBytes) s.BlockSize = s.OutBlockSize = int32_t(total);
-  for (int64_t done = 0; done < total;) {
+  const int64_t plain = s.PlainLength();
+  const int plainStride = s.OutChannels == 2 ? 1 : s.SourceStride;
+  if (!copyPlainSamples(doc::SampleStream, dest, start, plainStride, bigEndian, plain))
+    return false;
+  s.SkipTo(plain);
+  for (int64_t done = plain; done < total;) {
     const int64_t n = std::min(kBlockBytes, total - done);
+    s.OutBlockSize = int32_t(n);
     s.NextBlock();
     if (!dest.write(s.OutputBuffer.data(), n)) return false;
     done += n;

@@ -1,6 +1,6 @@
 #pragma once
-// WAV and AIFF files from a byte range of SampleStream, the audio taken through the
-// shared smoother. A file is written beside its target and renamed over it only when
+// WAV and AIFF files from a byte range of SampleStream, the audio taken as the shared
+// smoother gives it. A file is written beside its target and renamed over it only when
 // every byte is on disk, so a failed write leaves what was there before.
 //
 // The parameter forms read no process-wide state but SampleStream, so a worker thread
@@ -75,9 +75,9 @@ bool WriteWaveFile(const std::string& name, int64_t start, int64_t length, int m
 // With the open document's format and level; WriteFailed := 0, then 1 on any failure.
 void WriteWaveFile(const std::string& name, int64_t start, int64_t length, int mode);
 
-// Puts SmoothedLength(length, level) bytes of audio into dest, in 2048-byte blocks,
-// through the shared WaveSmoother (Busy while it runs). False when a write failed or
-// another pass owns the smoother.
+// Puts SmoothedLength(length, level) bytes of audio into dest: the plain part straight
+// from SampleStream, the faded end through the shared WaveSmoother (Busy while it runs).
+// False when a write failed or another pass owns the smoother.
 bool copySmoothedData(uint8_t level, ByteSink& dest, int64_t start, int stride,
                       int outChannels, bool bigEndian, int64_t length);
 // The same, setting WriteFailed := 1 on failure. It never clears the flag, so a bank

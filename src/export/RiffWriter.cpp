@@ -9,7 +9,7 @@ namespace exporting {
 
 namespace {
 
-constexpr size_t kFlushBytes = 1 << 16;
+constexpr size_t kFlushBytes = 1 << 20;  // a bank of many short waves writes in few calls
 constexpr int64_t kMaxRiffBytes = 0xFFFFFFFFll;
 constexpr int64_t kMax16 = 0xFFFF;
 constexpr int64_t kMax32 = 0xFFFFFFFFll;
@@ -17,6 +17,19 @@ constexpr const char* kPast16 = "a count or an index past its 16-bit field";
 constexpr const char* kPast32 = "a count or an index past its 32-bit field";
 
 bool within(int64_t v, int64_t top) { return v >= 0 && v <= top; }
+
+// The smoother's output into the writer, buffered like every other field.
+class WriterSink final : public analysis::ByteSink {
+ public:
+  explicit WriterSink(RiffWriter& writer) : writer_(writer) {}
+  bool write(const uint8_t* data, int64_t n) override {
+    writer_.bytes(data, size_t(n));
+    return writer_.ok();
+  }
+
+ private:
+  RiffWriter& writer_;
+};
 
 }  // namespace
 
@@ -50,6 +63,13 @@ bool RiffWriter::flush() {
 void RiffWriter::bytes(const uint8_t* data, size_t n) {
   if (!ok_) return;
   if (measuring_) {
+    flushed_ += int64_t(n);
+    return;
+  }
+  if (n >= kFlushBytes) {
+    // Large runs go to the file as they are, after what is buffered.
+    if (!flush()) return;
+    if (!file_.write(data, int64_t(n))) fail(nullptr);
     flushed_ += int64_t(n);
     return;
   }
@@ -140,15 +160,15 @@ void RiffWriter::end() {
 
 void RiffWriter::audio(uint8_t level, int64_t start, int stride, int outChannels,
                        int64_t length) {
-  if (!flush()) return;
+  if (!ok_) return;
   if (measuring_) {
     flushed_ += analysis::SmoothedLength(length, level);
     return;
   }
-  analysis::SaveSink sink(file_);
+  WriterSink sink(*this);
+  // A failed write has failed the writer already; then the reason stays the file's.
   if (!analysis::copySmoothedData(level, sink, start, stride, outChannels, false, length))
-    return fail(file_.reason().empty() ? "the smoother is in use" : nullptr);
-  flushed_ += analysis::SmoothedLength(length, level);
+    fail("the smoother is in use");
 }
 
 bool RiffWriter::commit() {

@@ -1,8 +1,8 @@
 #pragma once
 // A RIFF file written front to back through the atomic save: chunks and lists nest, each
 // with its size set once its contents are complete and a pad byte after odd contents.
-// Fields go out one by one in little-endian order; the audio streams through the
-// smoother straight into the file. After the first failure every call does nothing and
+// Fields go out one by one in little-endian order; the audio as the wave writer takes
+// it, large runs straight into the file. After the first failure every call does nothing and
 // commit() fails, so a writer checks once at the end; the old file then stays.
 // A measuring writer lays the same file out without opening or reading anything, so a
 // file whose sizes, counts or indexes do not fit their fields is refused before a byte

@@ -269,3 +269,42 @@ TEST(WaveSmoother, AltStreamIsReadWhenChosen) {
   s.UseAltStream = 0;
   EXPECT_EQ(pcmSamples(drain(s, 2048)), main);
 }
+
+// The plain part of each hand-worked pass, which a writer takes from the source itself,
+// and the rest as the smoother delivers it from there.
+TEST(WaveSmoother, PlainLengthAndTheRestFromThere) {
+  const std::pair<Scenario, int64_t> plains[] = {
+      {monoRamp(), 32},    {monoPeakLate(), 176}, {silentTail(), 156},
+      {rightOfStereo(), 32}, {twoChannels(), 124},  {twoChannelsMirrored(), 124}};
+  for (const auto& [sc, plain] : plains) {
+    SCOPED_TRACE(sc.name);
+    RecordingSource stream(pcm16(sc.source, Order::Little));
+    TWaveSmoother s;
+    configure(s, stream, sc.setup);
+    s.BlockSize = 6;
+    s.Prepare();
+    EXPECT_EQ(s.PlainLength(), plain);
+    s.SkipTo(plain);
+    Bytes rest;
+    while (int64_t(rest.size()) < s.OutputLength() - plain) {
+      s.NextBlock();
+      rest.insert(rest.end(), s.OutputBuffer.begin(), s.OutputBuffer.end());
+    }
+    rest.resize(size_t(s.OutputLength() - plain));
+    const Bytes all = pcm16(sc.expected, Order::Little);
+    EXPECT_EQ(rest, Bytes(all.begin() + plain, all.end()));
+  }
+}
+
+// Without smoothing the whole pass is plain, but for a sample cut at its end.
+TEST(WaveSmoother, PlainLengthWithoutSmoothing) {
+  RecordingSource stream(pcm16(ramp(0, 20, 1), Order::Little));
+  TWaveSmoother s;
+  configure(s, stream, {0, 31, 1, 1, 0});
+  s.Prepare();
+  EXPECT_EQ(s.OutputLength(), 31);
+  EXPECT_EQ(s.PlainLength(), 30);
+  configure(s, stream, {0, 10, 2, 1, 0});
+  s.Prepare();
+  EXPECT_EQ(s.PlainLength(), 20);
+}

@@ -167,7 +167,7 @@ struct Pick {
 
 TEST_F(WaveWriterOutsideTest, TableOfWrites) {
   Samples source;
-  for (uint32_t i = 0; i < 100002; ++i) source.push_back(int16_t((i * 2654435761u) >> 16));
+  for (uint32_t i = 0; i < 600002; ++i) source.push_back(int16_t((i * 2654435761u) >> 16));
   setSample(source);
 
   const Pick picks[] = {{"mono", 1, 1, 0, 1},
@@ -176,13 +176,16 @@ TEST_F(WaveWriterOutsideTest, TableOfWrites) {
                         {"right", 2, 1, 2, 2}};
   const uint32_t rates[] = {8000, 22050, 44100, 48000, 96000};
   const int levels[] = {0, 10, 30, 60};
-  const int64_t lengths[] = {0, 40, 2044, 2048, 2052, 100000};
+  // The last one, at levels 0 and 30, longer than the writer's conversion blocks
+  // (256 KiB) twice over.
+  const int64_t lengths[] = {0, 40, 2044, 2048, 2052, 100000, 600000};
 
   std::vector<Written> files;
   for (const Pick& pick : picks) {
     for (const bool aiff : {false, true}) {
       for (const int level : levels) {
         for (const int64_t length : lengths) {
+          if (length > 100000 && level % 30 != 0) continue;
           Written w;
           w.aiff = aiff;
           w.rate = rates[files.size() % 5];

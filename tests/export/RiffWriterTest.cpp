@@ -19,7 +19,7 @@ class RiffWriterTest : public save_fixture::SaveTest {};
 // Sizes count the bytes after the size field; odd contents get one pad byte that no
 // size counts; a patch reaches back into bytes already handed to the file.
 TEST_F(RiffWriterTest, NestedSizesPadsAndPatches) {
-  setSample(1, 200000);
+  setSample(1, 1200000);
   const std::string name = path("t.riff");
   exporting::RiffWriter w(name);
   ASSERT_TRUE(w.open());
@@ -33,7 +33,7 @@ TEST_F(RiffWriterTest, NestedSizesPadsAndPatches) {
   w.end();
   w.beginList("LIST", "wave");
   w.beginChunk("data");
-  w.audio(0, 100, 1, 1, 150000);  // more than the writer buffers
+  w.audio(0, 100, 1, 1, 1100000);  // more than the writer buffers
   w.end();
   w.end();
   w.patchLE32(table, 0xA1B2C3D4);
@@ -41,20 +41,20 @@ TEST_F(RiffWriterTest, NestedSizesPadsAndPatches) {
   ASSERT_TRUE(w.commit()) << w.reason();
 
   const auto file = readFile(name);
-  // 12 + (8 + 3 + pad) + (8 + 4) + (12 + 8 + 150000)
-  ASSERT_EQ(file.size(), 150056u);
+  // 12 + (8 + 3 + pad) + (8 + 4) + (12 + 8 + 1100000)
+  ASSERT_EQ(file.size(), 1100056u);
   std::string error;
   const auto riff = readRiff(file, &error);
   ASSERT_TRUE(riff) << error;
-  EXPECT_EQ(riff->size, 150048u);
+  EXPECT_EQ(riff->size, 1100048u);
   EXPECT_EQ(riff->type, "TEST");
   EXPECT_EQ(riff->find("odd ")->size, 3u);
   EXPECT_EQ(file[23], 0);  // the pad
   EXPECT_EQ(riff->find("tabl")->u32(0), 0xA1B2C3D4u);
   const auto* data = riff->find("LIST:wave/data");
   ASSERT_TRUE(data);
-  EXPECT_EQ(data->size, 150000u);
-  EXPECT_EQ(data->data, save_fixture::sourceBytes(1, 100, 150000));
+  EXPECT_EQ(data->size, 1100000u);
+  EXPECT_EQ(data->data, save_fixture::sourceBytes(1, 100, 1100000));
 }
 
 // A failed write keeps the file that was there and leaves no other file beside it.

@@ -150,8 +150,14 @@ Bytes pattern(size_t frames, int channels, int bits, Order order) {
 }
 
 Bytes pcm16(const std::vector<int16_t>& samples, Order order) {
+  // Byte by byte into one buffer: the writers' tables make samples by the megabyte.
   Bytes out;
-  for (int16_t s : samples) append(out, uint16_t(s), 2, order);
+  out.reserve(2 * samples.size());
+  for (const int16_t s : samples) {
+    const uint8_t low = uint8_t(uint16_t(s) & 0xFF), high = uint8_t(uint16_t(s) >> 8);
+    out.push_back(order == Order::Big ? high : low);
+    out.push_back(order == Order::Big ? low : high);
+  }
   return out;
 }
 
@@ -179,8 +185,16 @@ std::string scratchPath(const std::string& name) {
 }
 
 Bytes readWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // One read: the writers' tables read back files of megabytes.
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return {};
+  const std::streamoff size = file.tellg();
+  if (size <= 0) return {};
+  file.seekg(0);
+  Bytes bytes(static_cast<size_t>(size));
+  file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return bytes;
 }
 
 }  // namespace fixtures
