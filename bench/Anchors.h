@@ -185,9 +185,10 @@ inline void AnchorTotal::report(benchmark::State& state, Spent ours) const {
 
 // Each iteration times `save`, which gives the error that stops the run or nullptr;
 // then, out of the timing, the real cp + sync of what it wrote, as `copy` runs them.
-// Our own figures and the cp + sync beside them at the end.
+// Our own figures and the cp + sync beside them at the end; our own total, for another
+// anchor the copy step ran.
 template <class Save, class Copy>
-void timeBesideCpSync(benchmark::State& state, Save save, Copy copy) {
+Spent timeBesideCpSync(benchmark::State& state, Save save, Copy copy) {
   Spent ours;
   AnchorTotal cpSync("cpsync");
   for (auto _ : state) {
@@ -203,6 +204,7 @@ void timeBesideCpSync(benchmark::State& state, Save save, Copy copy) {
   }
   reportOurs(state, ours);
   cpSync.report(state, ours);
+  return ours;
 }
 
 constexpr int64_t kTenMinuteFrames = int64_t(kLoopRate) * 60 * 10;
