@@ -183,6 +183,30 @@ inline void AnchorTotal::report(benchmark::State& state, Spent ours) const {
     state.SetLabel("no " + name_ + " anchor: a run of it failed");
 }
 
+// Each iteration times `save`, which gives the error that stops the run or nullptr;
+// then, out of the timing, the real cp + sync of what it wrote, as `copy` runs them.
+// Our own figures and the cp + sync beside them at the end; our own total, for another
+// anchor the copy step ran.
+template <class Save, class Copy>
+Spent timeBesideCpSync(benchmark::State& state, Save save, Copy copy) {
+  Spent ours;
+  AnchorTotal cpSync("cpsync");
+  for (auto _ : state) {
+    const ProcessClock clock;
+    if (const char* error = save()) {
+      state.SkipWithError(error);
+      break;
+    }
+    ours += clock.elapsed();
+    state.PauseTiming();
+    cpSync.add(copy());
+    state.ResumeTiming();
+  }
+  reportOurs(state, ours);
+  cpSync.report(state, ours);
+  return ours;
+}
+
 constexpr int64_t kTenMinuteFrames = int64_t(kLoopRate) * 60 * 10;
 
 // Ten minutes of stereo drum hits, a hit every 250 ms, written by the program's own

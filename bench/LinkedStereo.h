@@ -1,6 +1,6 @@
 #pragma once
-// A linked stereo 44.1 kHz sample of noise in the document, the locators round all of
-// it and `points` points spread evenly over it.
+// A stereo 44.1 kHz sample of noise in the document, the locators round all of it; linked,
+// with `points` points spread evenly over it.
 
 #include <cstdint>
 
@@ -9,17 +9,23 @@
 
 namespace bench_support {
 
-inline void fillLinkedStereo(int64_t frames, int points) {
+// Both channels chosen, no points set.
+inline void fillStereo(int64_t frames, bool linked) {
   const int64_t bytes = frames * 4;
   fillRandomSample(bytes);
   doc::SampleChannels = 2;
   doc::SampleRate = 44100;
   doc::SampleBits = 16;
-  doc::StereoLinked = true;
+  doc::StereoLinked = linked;
   doc::FirstChannel = 1;
   doc::LastChannel = 2;
   doc::LeftLocator = 0;
   doc::RightLocator = bytes;
+}
+
+inline void fillLinkedStereo(int64_t frames, int points) {
+  const int64_t bytes = frames * 4;
+  fillStereo(frames, true);
   doc::SegmentPoints = {};
   const int64_t step = frames / (points + 1);
   for (int i = 1; i <= points; ++i) {

@@ -34,24 +34,19 @@ void BM_WriteWaveFile(benchmark::State& state) {
     state.SkipWithError("the sample's WAV file could not be written");
     return;
   }
-  bench_support::Spent ours;
-  bench_support::AnchorTotal cpSync("cpsync");
   bench_support::AnchorTotal sox("sox");
-  for (auto _ : state) {
-    const bench_support::ProcessClock clock;
-    if (!analysis::WriteWaveFile(name, 0, kRangeBytes, 3, format, level)) {
-      state.SkipWithError("the write failed");
-      break;
-    }
-    ours += clock.elapsed();
-    state.PauseTiming();
-    cpSync.add(bench_support::copyAndSync(name, folder + "/copy"));
-    // sox too writes over its file of the iteration before.
-    if (aiff) sox.add(bench_support::runAnchor({"sox", wav, folder + "/o.aiff"}, nullptr));
-    state.ResumeTiming();
-  }
-  bench_support::reportOurs(state, ours);
-  cpSync.report(state, ours);
+  const bench_support::Spent ours = bench_support::timeBesideCpSync(
+      state,
+      [&]() -> const char* {
+        return analysis::WriteWaveFile(name, 0, kRangeBytes, 3, format, level) ? nullptr
+                                                                                : "the write failed";
+      },
+      [&] {
+        const auto copied = bench_support::copyAndSync(name, folder + "/copy");
+        // sox too writes over its file of the iteration before.
+        if (aiff) sox.add(bench_support::runAnchor({"sox", wav, folder + "/o.aiff"}, nullptr));
+        return copied;
+      });
   if (aiff) sox.report(state, ours);
   state.SetBytesProcessed(state.iterations() * kRangeBytes);
   std::filesystem::remove_all(folder);

@@ -44,25 +44,17 @@ void BM_Bank(benchmark::State& state) {
 
   bench_support::resetPeak();
   const long before = bench_support::peakKb();
-  bench_support::Spent ours;
-  bench_support::AnchorTotal cpSync("cpsync");
-  for (auto _ : state) {
-    // The shipped FileIO beside the program takes the GigaSampler call.
-    const bench_support::ProcessClock clock;
-    const exporting::BankSaveResult result = exporting::runBankSave(job);
-    if (!result.failed.empty()) {
-      state.SkipWithError("a bank failed");
-      break;
-    }
-    ours += clock.elapsed();
-    state.PauseTiming();
-    cpSync.add(bench_support::copyAndSyncEach(result.written, folder + "/copy"));
-    state.ResumeTiming();
-  }
+  exporting::BankSaveResult result;
+  bench_support::timeBesideCpSync(
+      state,
+      [&]() -> const char* {
+        // The shipped FileIO beside the program takes the GigaSampler call.
+        result = exporting::runBankSave(job);
+        return result.failed.empty() ? nullptr : "a bank failed";
+      },
+      [&] { return bench_support::copyAndSyncEach(result.written, folder + "/copy"); });
   state.counters["passes"] = double(job.passes.size());
   state.counters["extra_peak_kB"] = double(bench_support::peakKb() - before);
-  bench_support::reportOurs(state, ours);
-  cpSync.report(state, ours);
   state.SetBytesProcessed(state.iterations() * frames * 4);
   std::filesystem::remove_all(folder);
 }

@@ -57,22 +57,16 @@ void BM_MidiTemplate(benchmark::State& state) {
   keymap.interval = 0;
   keymap.baseNoteOnly = true;  // 8192 keys do not fit MIDI's 128
   const exporting::MidiJob job = exporting::makeMidiJob(folder + "/loop.mid", keymap, 1, false);
-  bench_support::Spent ours;
-  bench_support::AnchorTotal cpSync("cpsync");
-  for (auto _ : state) {
-    const bench_support::ProcessClock clock;
-    const exporting::MidiSaveResult result = exporting::runMidiSave(job);
-    if (!result.failed.empty() || result.refused || result.written.empty()) {
-      state.SkipWithError("the template failed");
-      break;
-    }
-    ours += clock.elapsed();
-    state.PauseTiming();
-    cpSync.add(bench_support::copyAndSyncEach(result.written, folder + "/copy"));
-    state.ResumeTiming();
-  }
-  bench_support::reportOurs(state, ours);
-  cpSync.report(state, ours);
+  exporting::MidiSaveResult result;
+  bench_support::timeBesideCpSync(
+      state,
+      [&]() -> const char* {
+        result = exporting::runMidiSave(job);
+        if (!result.failed.empty() || result.refused || result.written.empty())
+          return "the template failed";
+        return nullptr;
+      },
+      [&] { return bench_support::copyAndSyncEach(result.written, folder + "/copy"); });
   std::filesystem::remove_all(folder);
 }
 

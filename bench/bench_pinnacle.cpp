@@ -55,25 +55,18 @@ void BM_PinnacleBank(benchmark::State& state) {
   job.splitLinked = true;
   job.firstChannel = 1;
   job.lastChannel = 2;
-  bench_support::Spent ours;
-  bench_support::AnchorTotal cpSync("cpsync");
   int files = 0;
-  for (auto _ : state) {
-    const bench_support::ProcessClock clock;
-    const exporting::SaveResult result = exporting::runSave(job);
-    if (result.failed() || !writeBank(folder + "/bank.pbf", job, result)) {
-      state.SkipWithError("the bank failed");
-      break;
-    }
-    ours += clock.elapsed();
-    files = result.filesWritten + 1;
-    state.PauseTiming();
-    cpSync.add(bench_support::copyFolderAndSync(folder, scratch + "/copy"));
-    state.ResumeTiming();
-  }
+  bench_support::timeBesideCpSync(
+      state,
+      [&]() -> const char* {
+        const exporting::SaveResult result = exporting::runSave(job);
+        if (result.failed() || !writeBank(folder + "/bank.pbf", job, result))
+          return "the bank failed";
+        files = result.filesWritten + 1;
+        return nullptr;
+      },
+      [&] { return bench_support::copyFolderAndSync(folder, scratch + "/copy"); });
   state.counters["files"] = files;
-  bench_support::reportOurs(state, ours);
-  cpSync.report(state, ours);
   state.SetBytesProcessed(state.iterations() * kFrames * 4);
   std::filesystem::remove_all(scratch);
 }

@@ -19,24 +19,12 @@
 #include "export/SaveJob.h"
 #include "Anchors.h"
 #include "BenchSupport.h"
-#include "RandomSample.h"
+#include "LinkedStereo.h"
 
 namespace {
 
 constexpr int64_t kFrames = int64_t(10) * 60 * 44100;
 constexpr int64_t kBytes = kFrames * 4;
-
-void fillSample() {
-  bench_support::fillRandomSample(kBytes);
-  doc::SampleChannels = 2;
-  doc::SampleRate = 44100;
-  doc::SampleBits = 16;
-  doc::StereoLinked = false;
-  doc::FirstChannel = 1;
-  doc::LastChannel = 2;
-  doc::LeftLocator = 0;
-  doc::RightLocator = kBytes;
-}
 
 // Points evenly over the sample in position order: all on the left channel, or taking
 // turns between the channels.
@@ -57,7 +45,7 @@ void setPoints(int left, int right) {
 }
 
 void BM_SaveSegmentsInLoop(benchmark::State& state) {
-  fillSample();
+  bench_support::fillStereo(kFrames, false);
   setPoints(int(state.range(0)), int(state.range(1)));
   const std::string folder = bench_support::processScratchFolder("brackenloop-bench-seg");
   const exporting::SaveJob job =
@@ -77,25 +65,13 @@ void BM_SaveSegmentsInLoop(benchmark::State& state) {
 }
 
 void BM_SaveSample(benchmark::State& state) {
-  fillSample();
+  bench_support::fillStereo(kFrames, false);
   const std::string folder = bench_support::processScratchFolder("brackenloop-bench-seg");
   const exporting::SaveJob job =
       exporting::makeSaveJob(exporting::SaveKind::Sample, folder + "/whole.wav");
-  bench_support::Spent ours;
-  bench_support::AnchorTotal cpSync("cpsync");
-  for (auto _ : state) {
-    const bench_support::ProcessClock clock;
-    if (exporting::runSave(job).failed()) {
-      state.SkipWithError("the save failed");
-      break;
-    }
-    ours += clock.elapsed();
-    state.PauseTiming();
-    cpSync.add(bench_support::copyAndSync(job.name, folder + "/copy.wav"));
-    state.ResumeTiming();
-  }
-  bench_support::reportOurs(state, ours);
-  cpSync.report(state, ours);
+  bench_support::timeBesideCpSync(
+      state, [&] { return exporting::runSave(job).failed() ? "the save failed" : nullptr; },
+      [&] { return bench_support::copyAndSync(job.name, folder + "/copy.wav"); });
   state.SetBytesProcessed(state.iterations() * kBytes);
   std::filesystem::remove_all(folder);
 }

@@ -23,6 +23,7 @@
 #include "export/RiffWriter.h"
 #include "export/SaveBody.h"
 #include "export/SaveJob.h"
+#include "support/WaveFixtures.h"
 
 namespace {
 
@@ -165,68 +166,17 @@ Bytes blockByBlock(const Pass& p) {
   return out;
 }
 
-void put32(Bytes& b, uint32_t v, bool big) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (big ? 24 - 8 * i : 8 * i)));
-}
-void put16(Bytes& b, uint16_t v, bool big) {
-  for (int i = 0; i < 2; ++i) b.push_back(uint8_t(v >> (big ? 8 - 8 * i : 8 * i)));
-}
-void tag(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
-
-// The headers field by field, 44100 Hz, 16 bits.
+// The headers as the fixtures build them, 44100 Hz, 16 bits.
 Bytes wavFile(int channels, const Bytes& audio) {
-  Bytes b;
-  const auto n = uint32_t(audio.size());
-  tag(b, "RIFF");
-  put32(b, n + 36, false);
-  tag(b, "WAVE");
-  tag(b, "fmt ");
-  put32(b, 16, false);
-  put16(b, 1, false);
-  put16(b, uint16_t(channels), false);
-  put32(b, 44100, false);
-  put32(b, uint32_t(channels) * 44100 * 2, false);
-  put16(b, uint16_t(channels * 2), false);
-  put16(b, 16, false);
-  tag(b, "data");
-  put32(b, n, false);
-  b.insert(b.end(), audio.begin(), audio.end());
-  return b;
+  return fixtures::wavFile({.channels = uint16_t(channels)}, audio);
 }
 
 Bytes aiffFile(int channels, const Bytes& audio) {
-  Bytes b;
-  const auto n = uint32_t(audio.size());
-  tag(b, "FORM");
-  put32(b, n + 46, true);
-  tag(b, "AIFF");
-  tag(b, "COMM");
-  put32(b, 18, true);
-  put16(b, uint16_t(channels), true);
-  put32(b, n / uint32_t(channels * 2), true);
-  put16(b, 16, true);
-  for (const uint8_t v : {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}) b.push_back(v);
-  tag(b, "SSND");
-  put32(b, n + 8, true);
-  put32(b, 0, true);
-  put32(b, 0, true);
-  b.insert(b.end(), audio.begin(), audio.end());
-  return b;
+  return fixtures::aiffFile(uint16_t(channels), 16, 44100, audio);
 }
 
 // A RIFF form holding the audio as its one chunk, padded to an even size.
-Bytes bankFile(const Bytes& audio) {
-  Bytes b;
-  const auto n = uint32_t(audio.size());
-  tag(b, "RIFF");
-  put32(b, 4 + 8 + n + n % 2, false);
-  tag(b, "TEST");
-  tag(b, "data");
-  put32(b, n, false);
-  b.insert(b.end(), audio.begin(), audio.end());
-  if (n % 2) b.push_back(0);
-  return b;
-}
+Bytes bankFile(const Bytes& audio) { return fixtures::riffImage({{"data", audio}}, "TEST"); }
 
 // Where two byte strings first differ; -1 when they are equal.
 int64_t firstDifference(const Bytes& a, const Bytes& b) {

@@ -4,8 +4,6 @@
 #include <QFile>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "analysis/Document.h"
 #include "editor/ConfigValues.h"
@@ -13,6 +11,7 @@
 #include "playback/LoopPlayer.h"
 #include "playback/ThdTimer.h"
 #include "platform/Registry.h"
+#include "support/FileText.h"
 #include "support/PlayerStandIn.h"
 #include "support/Settle.h"
 
@@ -26,13 +25,6 @@ fs::path makeFolder(const std::string& base, const char* name) {
   std::string pattern = base + "/" + name + "-XXXXXX";
   if (!mkdtemp(pattern.data())) return {};
   return pattern;
-}
-
-std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 std::optional<platform::RegistryKey> configKey(bool create) {
@@ -141,7 +133,8 @@ size_t MainFormFixture::storedValueCount() const {
 }
 
 std::string MainFormFixture::storeBytes() const {
-  return readAll(configFolder / "HKLM.ini") + "\n--\n" + readAll(configFolder / "HKCU.ini");
+  return testing_support::wholeText(configFolder / "HKLM.ini") + "\n--\n" +
+         testing_support::wholeText(configFolder / "HKCU.ini");
 }
 
 std::vector<fs::path> MainFormFixture::undoFiles() const {
