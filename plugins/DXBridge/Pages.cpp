@@ -46,6 +46,7 @@ SheetLayout sheetLayout(const Filter& filter, const QFont& font) {
   const QFontMetrics metrics(font);
   SheetLayout layout;
   layout.nameWidth = nameColumnWidth(filter, metrics);
+  layout.height = kSheetTop;
   int pageHeight = 0;
   for (size_t i = 0; i < filter.controls.size(); ++i) {
     if (i % kControlsPerPage == 0) pageHeight = 0;
@@ -54,10 +55,9 @@ SheetLayout sheetLayout(const Filter& filter, const QFont& font) {
     const int nameHeight = std::max(kLineHeight, lines.height());
     layout.rowTops.push_back(kSheetTop / 2 + pageHeight);
     layout.nameHeights.push_back(nameHeight);
-    pageHeight += std::max(kRowHeight, nameHeight + kRowHeight - kLineHeight);
+    pageHeight += kRowHeight + nameHeight - kLineHeight;
     layout.height = std::max(layout.height, kSheetTop + pageHeight);
   }
-  if (filter.controls.empty()) layout.height = kSheetTop;
   layout.width = std::max(kSheetWidth, valueX(layout) + kValueWidth + 4);
   return layout;
 }
