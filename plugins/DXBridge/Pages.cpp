@@ -13,7 +13,11 @@ namespace {
 
 QString valueText(float value) { return QString::number(double(value), 'g', 6); }
 
+// The smallest sheet, 360 wide: a name column of 130 and rows of 36.
+constexpr int kSheetTop = 24;
+constexpr int kRowHeight = 36;
 constexpr int kLeft = 8;
+constexpr int kRight = 4;
 constexpr int kGap = 6;
 constexpr int kControlWidth = 150;
 constexpr int kValueWidth = 56;
@@ -58,7 +62,7 @@ SheetLayout sheetLayout(const Filter& filter, const QFont& font) {
     pageHeight += kRowHeight + nameHeight - kLineHeight;
     layout.height = std::max(layout.height, kSheetTop + pageHeight);
   }
-  layout.width = std::max(kSheetWidth, valueX(layout) + kValueWidth + 4);
+  layout.width = valueX(layout) + kValueWidth + kRight;
   return layout;
 }
 
