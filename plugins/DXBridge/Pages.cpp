@@ -13,7 +13,11 @@ namespace {
 
 QString valueText(float value) { return QString::number(double(value), 'g', 6); }
 
+// The smallest sheet, 360 wide: a name column of 130 and rows of 36.
+constexpr int kSheetTop = 24;
+constexpr int kRowHeight = 36;
 constexpr int kLeft = 8;
+constexpr int kRight = 4;
 constexpr int kGap = 6;
 constexpr int kControlWidth = 150;
 constexpr int kValueWidth = 56;
@@ -46,6 +50,7 @@ SheetLayout sheetLayout(const Filter& filter, const QFont& font) {
   const QFontMetrics metrics(font);
   SheetLayout layout;
   layout.nameWidth = nameColumnWidth(filter, metrics);
+  layout.height = kSheetTop;
   int pageHeight = 0;
   for (size_t i = 0; i < filter.controls.size(); ++i) {
     if (i % kControlsPerPage == 0) pageHeight = 0;
@@ -54,11 +59,10 @@ SheetLayout sheetLayout(const Filter& filter, const QFont& font) {
     const int nameHeight = std::max(kLineHeight, lines.height());
     layout.rowTops.push_back(kSheetTop / 2 + pageHeight);
     layout.nameHeights.push_back(nameHeight);
-    pageHeight += std::max(kRowHeight, nameHeight + kRowHeight - kLineHeight);
+    pageHeight += kRowHeight + nameHeight - kLineHeight;
     layout.height = std::max(layout.height, kSheetTop + pageHeight);
   }
-  if (filter.controls.empty()) layout.height = kSheetTop;
-  layout.width = std::max(kSheetWidth, valueX(layout) + kValueWidth + 4);
+  layout.width = valueX(layout) + kValueWidth + kRight;
   return layout;
 }
 

@@ -16,11 +16,6 @@
 
 namespace dxbridge {
 
-// The smallest sheet: a name column of 130 and rows of 36.
-constexpr int kSheetWidth = 360;
-constexpr int kSheetTop = 24;
-constexpr int kRowHeight = 36;
-
 // Where the rows of a sheet go in the pages' font.
 struct SheetLayout {
   int nameWidth = 0;

@@ -17,7 +17,8 @@ fs::path testPluginFolder() { return fs::path(BL_BINARY_DIR) / "ladspa"; }
 
 std::string systemPluginsMissing() {
   for (const char* file : {"inv_1429.so", "amp_1181.so", "delay.so", "split_1406.so", "hilbert_1440.so",
-                           "plate_1423.so", "matrix_st_ms_1420.so"})
+                           "plate_1423.so", "matrix_st_ms_1420.so", "comb_splitter_1411.so",
+                           "bode_shifter_1431.so"})
     if (!fs::exists(systemPlugin(file)))
       return std::string("skipped: ") + systemPlugin(file).string() +
              " is not installed (swh-plugins, ladspa-sdk)";

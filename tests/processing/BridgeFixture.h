@@ -65,12 +65,4 @@ class BridgeFixture : public testing::Test {
   static int16_t record(const void* data, int32_t bytes);
 };
 
-// The whole of a file as text.
-inline std::string readText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace processing_testing

@@ -16,11 +16,13 @@
 #include "BridgeFixture.h"
 #include "platform/Registry.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileText.h"
 
 namespace processing_testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::wholeText;
 
 
 std::optional<std::string> storedPreset(const std::string& clsid, const std::string& name) {
@@ -65,7 +67,7 @@ TEST_F(HostPresets, TheGainAtItsTopIsSavedAndLoadedByName) {
 
   const fs::path file = presets / "LADSPA-1181-amp" / "7761726d.preset";
   EXPECT_EQ(storedPreset("LADSPA-1181-amp", "Warm"), file.string());
-  EXPECT_EQ(readText(file), "ladspa-preset 1\nid=1181\n0=70\n");
+  EXPECT_EQ(wholeText(file), "ladspa-preset 1\nid=1181\n0=70\n");
 
   sliders[0]->setValue(sliders[0]->minimum());
   EXPECT_EQ(bridge->LoadPersistData("warm"), 0);
@@ -105,7 +107,7 @@ TEST_F(HostPresets, LoadingNeedsTheValueAndAFileThatParses) {
     storePreset("LADSPA-1181-amp", "Test", "74657374.preset", row.text);
     EXPECT_EQ(bridge->LoadPersistData("Test") == 0, row.loads);
     bridge->SavePersistData("Check");
-    EXPECT_EQ(readText(folder / "Presets" / "LADSPA-1181-amp" / "636865636b.preset"),
+    EXPECT_EQ(wholeText(folder / "Presets" / "LADSPA-1181-amp" / "636865636b.preset"),
               std::string("ladspa-preset 1\nid=1181\n") + row.saved + "\n");
   }
   // A value without its file, and a file without its value.
@@ -160,7 +162,7 @@ TEST_F(HostPresets, AFailedStoreKeepsTheOldPresetAndLeavesNoFile) {
   bridge->SetPath(presets.c_str());
   ASSERT_EQ(bridge->SavePersistData("Kept"), 0);
   const fs::path kept = files / "6b657074.preset";
-  const std::string before = readText(kept);
+  const std::string before = wholeText(kept);
   ASSERT_EQ(before,
             "ladspa-preset 1\nid=9901\n2=1\n3=25\n4=10\n5=11025\n6=8\n7=3\n8=1\n9=200\n11=-2\n");
   // Another value, so a store that went through would change the file.
@@ -174,7 +176,7 @@ TEST_F(HostPresets, AFailedStoreKeepsTheOldPresetAndLeavesNoFile) {
     EXPECT_EQ(testing_support::runUnderFileSizeLimit(
                   [&] { return bridge->SavePersistData(name) != 0; }, 16),
               testing_support::kLimitedSaveFailed);
-    EXPECT_EQ(readText(kept), before);
+    EXPECT_EQ(wholeText(kept), before);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(files))
       names.push_back(entry.path().filename().string());
@@ -183,7 +185,7 @@ TEST_F(HostPresets, AFailedStoreKeepsTheOldPresetAndLeavesNoFile) {
   EXPECT_EQ(storedPreset("LADSPA-9901-special_controls", "New"), std::nullopt);
   // Without the limit the same store goes through.
   EXPECT_EQ(bridge->SavePersistData("Kept"), 0);
-  EXPECT_EQ(readText(kept),
+  EXPECT_EQ(wholeText(kept),
             "ladspa-preset 1\nid=9901\n2=1\n3=25\n4=1000\n5=11025\n6=8\n7=3\n8=1\n9=200\n11=-2\n");
 }
 
@@ -269,7 +271,7 @@ TEST_F(HostPresets, PagesHoldEightControlsEachAndStartAtTheDefaults) {
   // By hand from the hints: minimum 1; low 0.75·0 + 0.25·100; geometric low of 1..10000;
   // the middle of 0..0.5 × 44100; high of 0..10 is 7.5, to even 8; maximum 3; toggle 1;
   // 440 clamped to 200; no default hint: the lower bound.
-  EXPECT_EQ(readText(folder / "Presets" / "LADSPA-9901-special_controls" / "64656661756c7473.preset"),
+  EXPECT_EQ(wholeText(folder / "Presets" / "LADSPA-9901-special_controls" / "64656661756c7473.preset"),
             "ladspa-preset 1\nid=9901\n2=1\n3=25\n4=10\n5=11025\n6=8\n7=3\n8=1\n9=200\n11=-2\n");
 
   bridge->SetOrig(10, 20);
@@ -300,7 +302,7 @@ TEST_F(HostPresets, PagesHoldEightControlsEachAndStartAtTheDefaults) {
   EXPECT_FALSE(sliders[0]->isVisibleTo(&host));
   ASSERT_EQ(shown<QSlider>(host).size(), 1u);
   bridge->SavePersistData("Moved");
-  EXPECT_EQ(readText(folder / "Presets" / "LADSPA-9901-special_controls" / "6d6f766564.preset"),
+  EXPECT_EQ(wholeText(folder / "Presets" / "LADSPA-9901-special_controls" / "6d6f766564.preset"),
             "ladspa-preset 1\nid=9901\n2=1\n3=25\n4=1000\n5=11025\n6=3\n7=3\n8=0\n9=200\n11=-2\n");
 
   // A preset sets the exact value and the slider the nearest step.
@@ -311,7 +313,7 @@ TEST_F(HostPresets, PagesHoldEightControlsEachAndStartAtTheDefaults) {
   EXPECT_EQ(sliders[2]->value(), 500);
   bridge->SavePersistData("Odd again");
   const std::string again =
-      readText(folder / "Presets" / "LADSPA-9901-special_controls" / "6f646420616761696e.preset");
+      wholeText(folder / "Presets" / "LADSPA-9901-special_controls" / "6f646420616761696e.preset");
   EXPECT_NE(again.find("\n3=" + g9(33.33f) + "\n4=100\n"), std::string::npos) << again;
 
   bridge->KillPage(0);

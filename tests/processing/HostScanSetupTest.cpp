@@ -10,12 +10,14 @@
 
 #include "BridgeFixture.h"
 #include "support/EnvVar.h"
+#include "support/FileText.h"
 
 namespace processing_testing {
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::EnvVar;
+using testing_support::wholeText;
 
 class HostScan : public BridgeFixture {};
 
@@ -167,15 +169,15 @@ TEST_F(HostScan, ALibraryThatCrashesTheScanIsNeverLoadedAgain) {
         bridge->InitPlugins(0);
       },
       "");
-  EXPECT_EQ(readText(cache / "ladspa-scanning"), many.string());
+  EXPECT_EQ(wholeText(cache / "ladspa-scanning"), many.string());
 
   ASSERT_EQ(bridge->InitPlugins(0), 0);
   EXPECT_EQ(bridge->GetNumPlugs(), 4);  // bl_test_special's alone
   EXPECT_EQ(indexOf(u"Test 00"), -1);
-  EXPECT_EQ(readText(cache / "ladspa-skip"), many.string() + "\n");
+  EXPECT_EQ(wholeText(cache / "ladspa-skip"), many.string() + "\n");
   EXPECT_FALSE(fs::exists(cache / "ladspa-scanning"));
   ASSERT_EQ(bridge->InitPlugins(0), 0);
-  EXPECT_EQ(readText(cache / "ladspa-skip"), many.string() + "\n");
+  EXPECT_EQ(wholeText(cache / "ladspa-skip"), many.string() + "\n");
 }
 
 }  // namespace

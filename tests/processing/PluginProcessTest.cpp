@@ -220,7 +220,6 @@ TEST_F(PluginProcess, OneInputTwoOutputEffectsProcessAStereoLoopAnInstanceAChann
   if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
     GTEST_SKIP() << missing;
   const fs::path comb = systemPlugin("comb_splitter_1411.so");
-  if (!fs::exists(comb)) GTEST_SKIP() << comb << " is not installed";
   scan({systemPlugin("split_1406.so"), comb, systemPlugin("plate_1423.so"),
         systemPlugin("matrix_st_ms_1420.so")});
   const Samples ramp = ramps();

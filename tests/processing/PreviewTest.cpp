@@ -311,7 +311,6 @@ TEST_F(Preview, AMonoIntoStereoEffectPlaysItsTwoChannelsFromTheFirstPass) {
   if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
     GTEST_SKIP() << missing;
   const fs::path plugin = processing_testing::systemPlugin("comb_splitter_1411.so");
-  if (!fs::exists(plugin)) GTEST_SKIP() << plugin << " is not installed";
   scanOnly({plugin});
   const Samples input = processing_testing::ramps();
   useSample(input, 8820, 17640);
@@ -335,7 +334,6 @@ TEST_F(Preview, AOneInputTwoOutputEffectPlaysAStereoSampleWithBothChannelsProces
   if (const std::string missing = processing_testing::systemPluginsMissing(); !missing.empty())
     GTEST_SKIP() << missing;
   const fs::path plugin = processing_testing::systemPlugin("comb_splitter_1411.so");
-  if (!fs::exists(plugin)) GTEST_SKIP() << plugin << " is not installed";
   scanOnly({plugin});
   const Samples ramp = processing_testing::ramps();
   Samples input;

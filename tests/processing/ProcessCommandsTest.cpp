@@ -38,6 +38,7 @@
 #include "processing/forms/ProcessDialogs.h"
 #include "support/CurrentFolder.h"
 #include "support/EnvVar.h"
+#include "support/FileText.h"
 #include "support/LongSample.h"
 #include "support/LoopGaps.h"
 #include "support/MainFormFixture.h"
@@ -456,10 +457,7 @@ TEST_F(ProcessCommands, EditExternallyStartsTheEditorWithTheFileAsOneArgument) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream got(out);
-  std::stringstream text;
-  text << got.rdbuf();
-  EXPECT_EQ(text.str(), path + "\n");
+  EXPECT_EQ(testing_support::wholeText(out), path + "\n");
   EXPECT_TRUE(dialogs().boxes().empty());
   EXPECT_EQ(playerCalls("Stop"), 0);
 

@@ -22,6 +22,7 @@
 #include "platform/Registry.h"
 #include "support/MainFormFixture.h"
 #include "support/PlayerStandIn.h"
+#include "transfer/StoredProfile.h"
 #include "transfer/ProfileStore.h"
 #include "transfer/SamplerProfile.h"
 
@@ -38,12 +39,6 @@ class MainBlockTransfer : public editor_testing::MainFormFixture {
     platform::installMidiDevices(nullptr);
     MainFormFixture::TearDown();
   }
-  static void store(const char* name, const std::vector<uint8_t>& bytes) {
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                               transfer::kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary(name, bytes));
-  }
-
   platform::MidiDeviceList midi{{"In A"}, {"Out A"}};
   platform::aspi::SimBus& bus = platform::aspi::SimBus::manual();
 };
@@ -51,8 +46,8 @@ class MainBlockTransfer : public editor_testing::MainFormFixture {
 // A is SMDI with offset 10, B Akai with offset 20. The window shows B; the manager opens
 // on B, A is chosen there, and OK leaves the window on A with A's offset.
 TEST_F(MainBlockTransfer, EditOpensTheManagerOnTheWindowsProfileAndItsOkHandsItBack) {
-  store("A", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0});
-  store("B", {0, 0, 0, 2, 1, 1, 0, 1, 0, 5, 0, 0, 20, 0, 0, 0});
+  testing_support::storeSamplerProfile("A", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0});
+  testing_support::storeSamplerProfile("B", {0, 0, 0, 2, 1, 1, 0, 1, 0, 5, 0, 0, 20, 0, 0, 0});
   storeValue("showopendialog", "false");  // its modal loop would wait for an answer
   std::string opened;
   std::string shownAfter;

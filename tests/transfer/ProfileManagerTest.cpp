@@ -30,6 +30,7 @@
 #include "support/SimInquiryDevice.h"
 #include "support/TempFolder.h"
 #include "transfer/ProfileSelection.h"
+#include "transfer/StoredProfile.h"
 #include "transfer/forms/NamerForm.h"
 #include "transfer/forms/pform.h"
 
@@ -39,6 +40,7 @@ namespace aspi = platform::aspi;
 using aspi::SimBus;
 using testing_support::dialogs;
 using testing_support::modalDialogs;
+using testing_support::storeSamplerProfile;
 using namespace transfer;
 
 std::vector<std::string> texts(const QComboBox* box) {
@@ -75,11 +77,6 @@ class ProfileManagerTest : public testing::Test {
     if (!key) return std::nullopt;
     return key->readBinary(name);
   }
-  void storeBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine, kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary(name, bytes));
-  }
-
   testing_support::TempFolder config{"blcfg"};
   testing_support::EnvVar configDir{"BRACKENLOOP_CONFIG_DIR", config.path().c_str()};
   platform::MidiDeviceList midi{{"In A", "In B"}, {"Out A", "Out B"}};
@@ -240,8 +237,8 @@ TEST_F(ProfileManagerTest, StoreKeepsTheTargetWhileAScanRuns) {
 }
 
 TEST_F(ProfileManagerTest, ShowingSelectsTheRememberedProfileWhenThereIsOne) {
-  storeBytes("A", {0, 0, 0, 0, 1, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
-  storeBytes("B", {0, 0, 0, 0, 1, 4, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  storeSamplerProfile("A", {0, 0, 0, 0, 1, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  storeSamplerProfile("B", {0, 0, 0, 0, 1, 4, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
   start();
   editor::settings.LastProfileIndex = 1;
   form->show();
@@ -254,7 +251,7 @@ TEST_F(ProfileManagerTest, ShowingSelectsTheRememberedProfileWhenThereIsOne) {
 }
 
 TEST_F(ProfileManagerTest, AnOutOfRangeProfileResetsItsDevices) {
-  storeBytes("SDS", {0xFF, 0xFF, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  storeSamplerProfile("SDS", {0xFF, 0xFF, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
   start();
   dialogs().answer(platform::BoxButton::Ok);
   form->show();
@@ -271,11 +268,11 @@ TEST_F(ProfileManagerTest, AnOutOfRangeProfileResetsItsDevices) {
 TEST_F(ProfileManagerTest, CorruptProfilesChangeNothing) {
   std::vector<uint8_t> six(16, 0);
   six[9] = 6;
-  storeBytes("good", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 7, 0, 0, 0});
-  storeBytes("long", std::vector<uint8_t>(17, 0));
-  storeBytes("short", std::vector<uint8_t>(15, 0));
-  storeBytes("six", six);
-  storeBytes("gone", std::vector<uint8_t>(16, 0));
+  storeSamplerProfile("good", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 7, 0, 0, 0});
+  storeSamplerProfile("long", std::vector<uint8_t>(17, 0));
+  storeSamplerProfile("short", std::vector<uint8_t>(15, 0));
+  storeSamplerProfile("six", six);
+  storeSamplerProfile("gone", std::vector<uint8_t>(16, 0));
   platform::Registry().open(platform::RegistryRoot::LocalMachine, kSamplersKey, false)->writeString("text", "00");
   start();
   form->show();  // loads "good"
@@ -351,7 +348,7 @@ TEST_F(ProfileManagerTest, TheFirstShowOnAFreshStoreEnablesWhatTheShownProtocolU
 }
 
 TEST_F(ProfileManagerTest, ATypeFiveProfileMakesTheAkaiDriverActive) {
-  storeBytes("Akai", {0, 0, 0, 5, 1, 1, 0, 1, 0, 5, 0, 0, 0, 0, 0, 0});
+  storeSamplerProfile("Akai", {0, 0, 0, 5, 1, 1, 0, 1, 0, 5, 0, 0, 0, 0, 0, 0});
   start();
   const DeviceCounts devices{MidiInput1.numDevs(), MidiOutput1.numDevs(), form->realAdapters(),
                              form->scsiUsable()};

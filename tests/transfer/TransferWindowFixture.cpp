@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
 #include "transfer/ProfileStore.h"
+#include "transfer/StoredProfile.h"
 
 namespace testing_support {
 
@@ -40,9 +41,7 @@ void TransferWindowFixture::TearDown() {
 }
 
 void TransferWindowFixture::storeProfile(const std::vector<uint8_t>& bytes) {
-  const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                             transfer::kSamplersKey, true);
-  ASSERT_TRUE(key && key->writeBinary("SMDI", bytes));
+  storeSamplerProfile("SMDI", bytes);
 }
 
 void TransferWindowFixture::setMonoDocument(int64_t bytes, const std::string& file, int step) {

@@ -38,6 +38,7 @@
 #include "transfer/RecordingSampler.h"
 #include "transfer/TransferWindowFixture.h"
 #include "transfer/SmdiFixture.h"
+#include "transfer/StoredProfile.h"
 #include "support/ScriptedSaveDialogs.h"
 #include "support/Tools.h"
 #include "support/Settle.h"
@@ -335,15 +336,10 @@ TEST_F(TransferWindow, NothingBetweenTheLocatorsSendsNothing) {
 // manager's profile back: the window's driver and offset are then that profile's, edits
 // included. A is SMDI with offset 10, B Akai with offset 20, stored in that order.
 TEST_F(TransferWindow, TheProfileManagerFromEditWorksOnTheProfileShown) {
-  const auto store = [](const char* name, const std::vector<uint8_t>& bytes) {
-    const auto key = platform::Registry().open(platform::RegistryRoot::LocalMachine,
-                                               transfer::kSamplersKey, true);
-    ASSERT_TRUE(key && key->writeBinary(name, bytes));
-  };
   platform::Registry().open(platform::RegistryRoot::LocalMachine, transfer::kSamplersKey, true)
       ->deleteValue("SMDI");
-  store("A", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0});
-  store("B", {0, 0, 0, 2, 1, 1, 0, 1, 0, 5, 0, 0, 20, 0, 0, 0});
+  testing_support::storeSamplerProfile("A", {0, 0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 0, 10, 0, 0, 0});
+  testing_support::storeSamplerProfile("B", {0, 0, 0, 2, 1, 1, 0, 1, 0, 5, 0, 0, 20, 0, 0, 0});
   Tpreform& manager = *later.preform;
   struct Row {
     const char* what;
