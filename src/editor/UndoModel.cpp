@@ -9,7 +9,6 @@
 #include "analysis/DocumentResets.h"
 #include "analysis/PointsUndo.h"
 #include "editor/FoundTable.h"
-#include "platform/FileStream.h"
 
 namespace editor {
 
@@ -31,26 +30,33 @@ uint32_t byteRate() { return doc::SampleRate * doc::SampleChannels * 2; }
 
 // ---- The undo file ----
 
-// Written over what the file held, then cut to n: the file's pages are reused, not given
-// back and taken anew.
+int undoFd() { return doc::UndoStream ? doc::UndoStream->fd() : -1; }
+
+// n bytes into the undo file, here and now.
 bool writeUndoFile(const uint8_t* bytes, int64_t n) {
-  if (!doc::UndoStream) return false;
-  platform::FileStream file(*doc::UndoStream);
-  return file.writeAt(0, bytes, n) && file.truncate(n);
+  UndoFileJob job;
+  job.fd = undoFd();
+  job.bytes = bytes;
+  job.size = n;
+  return runUndoFileJob(std::move(job)).written;
 }
 
-int undoFd() { return doc::UndoStream ? doc::UndoStream->fd() : -1; }
+// The whole sample into the undo file, with nothing read out of it.
+UndoFileJob sampleCopyJob() {
+  UndoFileJob job;
+  job.fd = undoFd();
+  job.bytes = doc::SampleStream.data();
+  job.size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
+  return job;
+}
 
 // A whole-sample exchange's file part: the copy comes from the bytes the last exchange
 // kept when they are still what the file holds, else from the file; the sample goes in.
 UndoFileJob wholeSampleJob() {
-  UndoFileJob job;
-  job.fd = undoFd();
+  UndoFileJob job = sampleCopyJob();
   job.restored = std::exchange(doc::UndoFileBytes, platform::RawBytes());
   job.read = job.restored.empty() || int64_t(job.restored.size()) != doc::UndoSize;
   job.readSize = doc::UndoSize;
-  job.bytes = doc::SampleStream.data();
-  job.size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
   return job;
 }
 
@@ -176,22 +182,19 @@ bool UndoModel::recordWholeSample(uint8_t code) {
     leaveNothingToUndo();
     return true;
   }
-  const int64_t size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
+  UndoFileJob job = sampleCopyJob();
   prepareWholeSample();
-  if (!writeUndoFile(doc::SampleStream.data(), size)) return false;
-  commitWholeSample(host_, size, code);
+  if (!runUndoFileJob(job).written) return false;
+  commitWholeSample(host_, job.size, code);
   return true;
 }
 
 void UndoModel::recordWholeSample(uint8_t code, std::function<void(bool recorded)> then) {
-  const int64_t size = std::clamp<int64_t>(doc::SampleSize, 0, doc::SampleStream.size());
-  if (!doc::UndoEnabled || !doc::UndoStream || size < kUndoThreadBytes)
+  UndoFileJob job = sampleCopyJob();
+  const int64_t size = job.size;
+  if (!doc::UndoEnabled || job.fd < 0 || size < kUndoThreadBytes)
     return then(recordWholeSample(code));
   prepareWholeSample();
-  UndoFileJob job;
-  job.fd = doc::UndoStream->fd();
-  job.bytes = doc::SampleStream.data();
-  job.size = size;
   analysis::DocumentHost& host = host_;
   startUndoFileThread(std::move(job),
                       [&host, size, code, then = std::move(then)](UndoFileResult& file) {

@@ -374,7 +374,8 @@ TEST_F(PinnacleCommands, FailuresWriteNoBankAndSaySo) {
     dialogs().answer(BoxButton::Ok);
     save();
     EXPECT_FALSE(fs::is_regular_file(T / "b.pbf"));
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(kWriteError) + "\r\n\r\nIs a directory"});
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{std::string(kWriteError) + "\r\n\r\nIs a directory"});
     EXPECT_EQ(dialogs().boxes().at(0).request.icon, platform::BoxIcon::Error);
   }
 }

@@ -50,6 +50,20 @@ class PlayToolbar : public editor_testing::LoadingFixture {
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
+  // The toolbar and the controls on it that the tests read.
+  struct Controls {
+    QToolBar* play;
+    QSlider* slider;
+    QSpinBox* bars;
+    QLabel* reading;
+    QLabel* tempo;
+    bool all() const { return play && slider && bars && reading && tempo; }
+  };
+  static Controls controls(const TMainForm& window) {
+    return {window.toolbar("Panel4"), control<QSlider>(window, "TrackBar1"),
+            control<QSpinBox>(window, "UpDown1"), control<QLabel>(window, "Label2"),
+            control<QLabel>(window, "Label3")};
+  }
 };
 
 // Where a control stands in the toolbar, and whether it shows there.
@@ -66,11 +80,9 @@ std::ostream& operator<<(std::ostream& out, const Place& p) {
 
 TEST_F(PlayToolbar, TheSliderKeepsItsRoomAndNothingMovesAsTheCountsGrow) {
   const auto window = loadedWindow();
-  QToolBar* play = window->toolbar("Panel4");
-  auto* slider = control<QSlider>(*window, "TrackBar1");
-  auto* bars = control<QSpinBox>(*window, "UpDown1");
-  auto* tempo = control<QLabel>(*window, "Label3");
-  ASSERT_TRUE(play && slider && bars && tempo);
+  const Controls found = controls(*window);
+  ASSERT_TRUE(found.all());
+  const auto [play, slider, bars, reading, tempo] = found;
   // 60 / 2 s × 4 beats a bar.
   const struct {
     int bars;
@@ -113,11 +125,9 @@ TEST_F(PlayToolbar, TheSliderKeepsItsRoomAndNothingMovesAsTheCountsGrow) {
 // must not slide away under the pointer as the reading gains digits.
 TEST_F(PlayToolbar, TheSliderStaysUnderThePointerAsItsReadingGainsDigits) {
   const auto window = loadedWindow();
-  QToolBar* play = window->toolbar("Panel4");
-  auto* slider = control<QSlider>(*window, "TrackBar1");
-  auto* reading = control<QLabel>(*window, "Label2");
-  auto* tempo = control<QLabel>(*window, "Label3");
-  ASSERT_TRUE(play && slider && reading && tempo);
+  const Controls found = controls(*window);
+  ASSERT_TRUE(found.all());
+  const auto [play, slider, bars, reading, tempo] = found;
   window->resize(640, 480);
   QApplication::processEvents();
   // Round(position / 65535 × 100) per cent.

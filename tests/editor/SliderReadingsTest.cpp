@@ -33,6 +33,16 @@ QRect inWindow(const QWidget* w, const QWidget* window) {
   return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
+template <typename Form>
+std::unique_ptr<QWidget> made() {
+  return std::make_unique<Form>();
+}
+
+template <typename Form, QSlider* Form::*slider>
+QSlider* sliderOf(QWidget& form) {
+  return static_cast<Form&>(form).*slider;
+}
+
 class SliderReadings : public editor_testing::MainFormFixture {
  protected:
   void TearDown() override {
@@ -60,19 +70,15 @@ TEST_F(SliderReadings, EachReadingIsNamedOnALineOfItsOwnUnderItsSlider) {
     tabs->setCurrentWidget(tabs->findChild<QWidget*>(name));
   };
   const std::vector<Row> rows = {
-      {"Quantise", [] { return std::make_unique<TBitForm>(); },
-       [](QWidget& f) { return static_cast<TBitForm&>(f).TrackBar1; }, "LevelReading", 4,
+      {"Quantise", made<TBitForm>, sliderOf<TBitForm, &TBitForm::TrackBar1>, "LevelReading", 4,
        "Level: 4 bits"},
-      {"Remove silence gap", [] { return std::make_unique<TStripForm>(); },
-       [](QWidget& f) { return static_cast<TStripForm&>(f).gap; }, "GapReading", 15000,
-       "Gap: 15000 frames"},
-      {"Remove silence threshold", [] { return std::make_unique<TStripForm>(); },
-       [](QWidget& f) { return static_cast<TStripForm&>(f).thresh; }, "ThresholdReading", 20,
-       "Threshold: 20 (-64.3 dBFS)"},
+      {"Remove silence gap", made<TStripForm>, sliderOf<TStripForm, &TStripForm::gap>,
+       "GapReading", 15000, "Gap: 15000 frames"},
+      {"Remove silence threshold", made<TStripForm>, sliderOf<TStripForm, &TStripForm::thresh>,
+       "ThresholdReading", 20, "Threshold: 20 (-64.3 dBFS)"},
       // Position 30 of 60 is half the loop end's length.
-      {"keymap smoothing", [] { return std::make_unique<TForm6>(); },
-       [](QWidget& f) { return static_cast<TForm6&>(f).smoothbar; }, "SmoothReading", 30,
-       "Smooth level: 50%"},
+      {"keymap smoothing", made<TForm6>, sliderOf<TForm6, &TForm6::smoothbar>, "SmoothReading",
+       30, "Smooth level: 50%"},
       {"Preferences buffer size", [&] { return std::make_unique<TForm4>(*window); },
        [&](QWidget& f) {
          page(f, "Devices");

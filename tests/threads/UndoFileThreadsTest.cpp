@@ -67,7 +67,8 @@ class UndoFileThreads : public testing::Test {
                                                  sum += std::accumulate(reading.begin(),
                                                                         reading.end(), 0u);
                                                }));
-    EXPECT_GT(sum + 1, 0u);
+    // Kept, so the reads are not optimised away.
+    [[maybe_unused]] volatile uint64_t kept = sum;
     return got ? std::move(*got) : editor::UndoFileResult{};
   }
 };

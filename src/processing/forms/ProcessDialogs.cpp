@@ -12,7 +12,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-
 #include "platform/forms/QtModalDialogs.h"
 #include "platform/forms/SliderReading.h"
 #include "processing/ProcessOptions.h"
